@@ -1,0 +1,30 @@
+# Two entry points: `make test` (sanitizer build + CTest) and `make run`
+# (optimised build serving the demo site). Both install missing packages first.
+JOBS          ?= $(shell nproc)
+TEST_BUILD    ?= build/test
+RELEASE_BUILD ?= build/release
+
+.PHONY: deps test build-test build-release run bench clean
+
+deps:
+	@scripts/install-deps.sh
+
+build-test: deps
+	@cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARVEL_SANITIZE=ON >/dev/null
+	@cmake --build $(TEST_BUILD) -j $(JOBS)
+
+test: build-test
+	@cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+build-release: deps
+	@cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVEL_BENCH=ON >/dev/null
+	@cmake --build $(RELEASE_BUILD) -j $(JOBS)
+
+run: build-release
+	@scripts/run-demo.sh $(RELEASE_BUILD)
+
+bench: build-release
+	@scripts/run-bench.sh $(RELEASE_BUILD)
+
+clean:
+	rm -rf build

@@ -1,0 +1,48 @@
+# Shared build settings and the helpers every component uses.
+
+# One warning list for all of our code.
+add_library(tarvel_warnings INTERFACE)
+target_compile_options(tarvel_warnings INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Wno-unused-parameter)
+if(TARVEL_INTERNAL_ASSERTS)
+  target_compile_definitions(tarvel_warnings INTERFACE TARVEL_INTERNAL_ASSERTS=1)
+endif()
+
+if(TARVEL_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined -O1)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# A shared library that holds state existing once per process (class
+# identities, exception types, records crossing between core and extensions).
+function(tarvel_add_shared_library name)
+  add_library(${name} SHARED ${ARGN})
+  target_link_libraries(${name} PRIVATE tarvel_warnings)
+  set_target_properties(${name} PROPERTIES OUTPUT_NAME ${name})
+endfunction()
+
+# A loadable module (core engine, extension, plugin): no "lib" prefix, and
+# only the C entry points named in EXPORTS are visible; everything else is
+# made local by a linker version script, so two modules never bind to each
+# other's copies of the framework.
+function(tarvel_add_module name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;EXPORTS" ${ARGN})
+  add_library(${name} MODULE ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name})
+  set(script "${CMAKE_CURRENT_BINARY_DIR}/${name}.exports")
+  list(JOIN ARG_EXPORTS "; " symbols)
+  file(WRITE ${script} "{ global: ${symbols}; local: *; };\n")
+  target_link_options(${name} PRIVATE "LINKER:--version-script=${script}" "LINKER:--no-undefined")
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${script})
+  target_link_libraries(${name} PRIVATE tarvel_warnings)
+endfunction()
+
+# A GoogleTest program registered with CTest, one test per case.
+function(tarvel_add_test name)
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main tarvel_warnings)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  include(GoogleTest)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "TARVEL_BUILD_DIR=${CMAKE_BINARY_DIR};TARVEL_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endfunction()
