@@ -24,6 +24,7 @@ run: build-release
 	@scripts/run-demo.sh $(RELEASE_BUILD)
 
 bench: build-release
+	@scripts/install-bench-deps.sh
 	@scripts/run-bench.sh $(RELEASE_BUILD)
 
 clean:

@@ -44,5 +44,7 @@ function(tarvel_add_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   include(GoogleTest)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "TARVEL_BUILD_DIR=${CMAKE_BINARY_DIR};TARVEL_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    # One variable per property: a ";" inside the value would split it.
+    PROPERTIES ENVIRONMENT "TARVEL_BUILD_DIR=${CMAKE_BINARY_DIR}"
+               ENVIRONMENT_MODIFICATION "TARVEL_SOURCE_DIR=set:${CMAKE_SOURCE_DIR}")
 endfunction()

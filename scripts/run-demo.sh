@@ -8,4 +8,7 @@ if [[ ! -x "$build/bin/tarvel" ]]; then
   echo "run-demo: built so far:"; ls "$build/lib/tarvel" 2>/dev/null | sed 's/^/  /'
   exit 0
 fi
+build=$(cd "$build" && pwd)
+# Template includes are read relative to the current folder: serve from the site.
+cd "$root/examples/site"
 exec "$build/bin/tarvel" --console --root "$root/examples/site"
