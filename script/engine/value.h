@@ -1,0 +1,168 @@
+// Script values: empty, 32-bit integer, 64-bit float, byte string, Boolean,
+// or a dense array whose elements are all of one of the four scalar kinds.
+//
+// A TValue is 16 bytes and cheap to copy: scalars live inline, strings and
+// arrays in shared, reference-counted storage that is copied only when a
+// shared value is changed (copy on write). So values have copy semantics
+// (assigning an array copies it, as far as anyone can see) while reading a
+// variable or passing an argument copies no text and no elements.
+//
+// Reference counts are atomic: a value may be handed from one engine to
+// another on a different thread (host data, library state).
+#pragma once
+
+#include <atomic>
+#include <concepts>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "script/engine/type_codes.h"
+
+namespace tarvel {
+
+enum class TValueKind : uint8_t { Empty, Integer, Float, String, Boolean, Array };
+
+// The type code of a kind: tcVoid, tcInteger, tcFloat, tcString, tcBoolean,
+// and tcArray for Array (without an element type).
+TTypeCode TypeCodeOfKind(TValueKind kind);
+
+class TArray;
+
+class TValue {
+public:
+  TValue() noexcept : Raw_(0) {}
+  TValue(int32_t v) noexcept : Raw_(0), Kind_(TValueKind::Integer) { I_ = v; }
+  TValue(double v) noexcept : F_(v), Kind_(TValueKind::Float) {}
+  // Only a real bool makes a Boolean; a pointer or an integer does not
+  // silently turn into one.
+  template <std::same_as<bool> B>
+  TValue(B v) noexcept : Raw_(0), Kind_(TValueKind::Boolean) {
+    B_ = v;
+  }
+  TValue(std::string_view s);
+  TValue(const char* s) : TValue(std::string_view(s)) {}
+  TValue(std::string&& s);
+  TValue(const std::string& s) : TValue(std::string_view(s)) {}
+  TValue(TArray array);
+
+  TValue(const TValue& o) noexcept : Raw_(o.Raw_), Kind_(o.Kind_) {
+    if (HasShared()) P_->Refs.fetch_add(1, std::memory_order_relaxed);
+  }
+  TValue(TValue&& o) noexcept : Raw_(o.Raw_), Kind_(o.Kind_) { o.Kind_ = TValueKind::Empty; }
+  TValue& operator=(const TValue& o) noexcept {
+    TValue copy(o);
+    Swap(copy);
+    return *this;
+  }
+  TValue& operator=(TValue&& o) noexcept {
+    TValue moved(std::move(o));
+    Swap(moved);
+    return *this;
+  }
+  ~TValue() {
+    if (HasShared()) Release();
+  }
+  void Swap(TValue& o) noexcept {
+    std::swap(Raw_, o.Raw_);
+    std::swap(Kind_, o.Kind_);
+  }
+
+  TValueKind Kind() const { return Kind_; }
+  bool IsEmpty() const { return Kind_ == TValueKind::Empty; }
+  bool IsArray() const { return Kind_ == TValueKind::Array; }
+  void Clear() noexcept;
+
+  // The raw contents; each requires the value to be of that kind (use the
+  // conversions of value_convert.h for anything else).
+  int32_t AsInteger() const { return I_; }
+  double AsFloat() const { return F_; }
+  bool AsBoolean() const { return B_; }
+  std::string_view AsString() const;
+  const TArray& AsArray() const;
+
+  // The contents for changing in place; a shared string or array is copied
+  // first, so other holders keep what they had.
+  std::string& MutableString();
+  TArray& MutableArray();
+
+  // Same kind and same contents (arrays element by element).
+  friend bool operator==(const TValue& a, const TValue& b);
+
+private:
+  // The reference count shared by string and array storage; the storage
+  // types themselves live in value.cpp.
+  struct TSharedRep {
+    std::atomic<int32_t> Refs{1};
+  };
+  struct TStringRep;
+  struct TArrayRep;
+  bool HasShared() const { return (Kind_ == TValueKind::String || Kind_ == TValueKind::Array) && P_; }
+  // Drops this value's reference and frees the storage with the last one.
+  void Release() noexcept;
+  // Whether this value holds the only reference to its storage.
+  bool Unshared() const;
+  TStringRep* StringRep() const;
+  TArrayRep* ArrayRep() const;
+
+  union {
+    uint64_t Raw_;  // all of the storage, for copying whichever member is active
+    int32_t I_;
+    double F_;
+    bool B_;
+    TSharedRep* P_;  // string (nullptr for the empty string) or array storage
+  };
+  TValueKind Kind_ = TValueKind::Empty;
+};
+
+// A dense array of one or more dimensions, each indexed from 0. The element
+// at indexes (I1, I2, ..., Ik) of an array with lengths (L1, L2, ..., Lk)
+// lies at the flat place I1 + I2*L1 + I3*L1*L2 + ...
+class TArray {
+public:
+  // The most elements one array may hold; more would exhaust the machine
+  // rather than fail cleanly.
+  static constexpr int64_t kMaxElements = int64_t{1} << 26;
+
+  // elementKind is Integer, Float, String or Boolean; new elements are 0,
+  // 0.0, empty text or false. Raises ERTE for another kind, no dimension,
+  // a negative length or more than kMaxElements elements.
+  TArray(TValueKind elementKind, std::vector<int32_t> lengths);
+
+  TValueKind ElementKind() const { return ElementKind_; }
+  // tcInteger, tcFloat, tcString or tcBoolean.
+  TTypeCode ElementType() const;
+  int DimensionCount() const { return static_cast<int>(Lengths_.size()); }
+  const std::vector<int32_t>& Lengths() const { return Lengths_; }
+  size_t ElementCount() const { return Elements_.size(); }
+
+  // The flat place of the element at the indexes, one per dimension.
+  // Raises ERTE "Bad number of indices (%d instead of %d)" or "Array index
+  // (%d) out of bounds (dimension %d has bounds [0..%d])".
+  size_t FlatPlace(std::span<const int32_t> indexes) const;
+  const TValue& Element(size_t place) const { return Elements_[place]; }
+  // Stores v converted to the element kind (raising ERTE "Invalid variant
+  // type conversion" when it does not convert).
+  void SetElement(size_t place, const TValue& v);
+  // Gives the last dimension a new length, keeping the elements that fit.
+  void SetLastLength(int32_t length);
+
+  friend bool operator==(const TArray&, const TArray&) = default;
+
+private:
+  static int64_t CheckedCount(const std::vector<int32_t>& lengths);
+
+  TValueKind ElementKind_;
+  std::vector<int32_t> Lengths_;
+  std::vector<TValue> Elements_;
+};
+
+// A new array value with elements of the type code 2, 4, 8 or 16 and the
+// given dimension lengths; any other code raises ERTE "Bad array type! (%s)
+// Only basic types allowed." with the code's TypeText.
+TValue NewArray(TTypeCode elementType, std::vector<int32_t> lengths);
+
+}  // namespace tarvel

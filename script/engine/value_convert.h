@@ -1,0 +1,32 @@
+// Conversions between value kinds, by the variant rules of OLE Automation
+// with the user's regional settings: an integer is its decimal digits, a
+// float its general form with up to 15 significant digits ("E+"/"E-" and at
+// least two exponent digits when it needs an exponent) and the locale's
+// decimal separator, true is -1 and "-1", false 0 and "0"; text becomes a
+// number only when it reads as one in the locale; empty is 0, 0.0, "" and
+// false. A conversion that fails raises ERTE "Invalid variant type
+// conversion".
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "script/engine/value.h"
+
+namespace tarvel {
+
+inline constexpr const char* kInvalidVariantConversion = "Invalid variant type conversion";
+
+std::string ValueToText(const TValue& v);
+// Appends the text of v to out, sparing a temporary for output functions.
+void AppendValueText(std::string& out, const TValue& v);
+int32_t ValueToInteger(const TValue& v);
+double ValueToFloat(const TValue& v);
+bool ValueToBoolean(const TValue& v);
+// v converted to a scalar kind (Integer, Float, String or Boolean).
+TValue ConvertValue(const TValue& v, TValueKind kind);
+
+// A float as text: the general form of the conversions above.
+std::string FloatToText(double v);
+
+}  // namespace tarvel
