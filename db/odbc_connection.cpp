@@ -1,0 +1,60 @@
+#include "db/odbc_connection.h"
+
+namespace tarvel::odbc {
+
+// The call takes the length as a 16-bit count.
+constexpr size_t kMaxConnectString = 32767;
+
+SQLHENV TEnvironment::Handle() {
+  if (!FHandle) {
+    THandle handle(SQL_HANDLE_ENV, SQL_NULL_HANDLE);
+    Check(SQLSetEnvAttr(handle.Get(), SQL_ATTR_ODBC_VERSION,
+                        reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
+          SQL_HANDLE_ENV, handle.Get(), "Choosing ODBC 3 behaviour");
+    FHandle = std::move(handle);
+  }
+  return FHandle.Get();
+}
+
+TConnection::~TConnection() {
+  try {
+    Disconnect();
+  } catch (const std::exception&) {
+    // Going away: the driver's complaint cannot change anything now.
+  }
+}
+
+void TConnection::SetAttribute(SQLINTEGER Attribute, SQLULEN Value, const char* Action) {
+  Check(SQLSetConnectAttr(FHandle.Get(), Attribute, reinterpret_cast<SQLPOINTER>(Value), 0),
+        SQL_HANDLE_DBC, FHandle.Get(), Action);
+}
+
+void TConnection::Connect(const std::string& ConnectString, bool ReadOnly) {
+  if (FConnected) return;
+  if (!FHandle) {
+    FHandle = THandle(SQL_HANDLE_DBC, FEnvironment.Handle());
+  }
+  SetAttribute(SQL_ATTR_ODBC_CURSORS, SQL_CUR_USE_DRIVER, "Choosing the driver's cursors");
+  SetAttribute(SQL_ATTR_ACCESS_MODE, ReadOnly ? SQL_MODE_READ_ONLY : SQL_MODE_READ_WRITE,
+               "Setting the access mode");
+  if (ConnectString.size() > kMaxConnectString)
+    throw EDatabaseError("Connecting failed: the connection string is too long");
+  std::string text = ConnectString;
+  SQLRETURN result = SQLDriverConnect(FHandle.Get(), nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
+                                      static_cast<SQLSMALLINT>(text.size()), nullptr, 0, nullptr,
+                                      SQL_DRIVER_NOPROMPT);
+  Check(result, SQL_HANDLE_DBC, FHandle.Get(), "Connecting");
+  FConnected = true;
+}
+
+void TConnection::Disconnect() {
+  if (!FHandle) return;
+  bool wasConnected = FConnected;
+  FConnected = false;
+  SQLRETURN result = wasConnected ? SQLDisconnect(FHandle.Get()) : SQL_SUCCESS;
+  std::string failure = Succeeded(result) ? "" : Diagnostics(SQL_HANDLE_DBC, FHandle.Get());
+  FHandle.Reset();
+  if (!failure.empty()) throw EDatabaseError("Disconnecting failed: " + failure);
+}
+
+}  // namespace tarvel::odbc

@@ -1,0 +1,47 @@
+// An ODBC environment and a connection in it, as plain objects that the
+// session components wrap.
+#pragma once
+
+#include <mutex>
+#include <string>
+
+#include "db/odbc_api.h"
+
+namespace tarvel::odbc {
+
+// The environment is allocated on first use, so that building a component
+// that holds one never fails; a failure shows at the first connect.
+class TEnvironment {
+public:
+  SQLHENV Handle();
+
+private:
+  THandle FHandle;
+};
+
+class TConnection {
+public:
+  explicit TConnection(TEnvironment& Environment) : FEnvironment(Environment) {}
+  // Disconnects, ignoring any failure.
+  ~TConnection();
+  TConnection(const TConnection&) = delete;
+  TConnection& operator=(const TConnection&) = delete;
+
+  // Connects through the driver manager without ever prompting. ReadOnly
+  // asks the driver for read-only access; several drivers ignore it, so
+  // nothing may rely on it. Raises EDatabaseError; the connection string
+  // itself never appears in the message.
+  void Connect(const std::string& ConnectString, bool ReadOnly);
+  void Disconnect();
+  bool Connected() const { return FConnected; }
+  SQLHDBC Handle() const { return FHandle.Get(); }
+
+private:
+  void SetAttribute(SQLINTEGER Attribute, SQLULEN Value, const char* Action);
+
+  TEnvironment& FEnvironment;
+  THandle FHandle;
+  bool FConnected = false;
+};
+
+}  // namespace tarvel::odbc

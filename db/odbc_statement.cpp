@@ -1,0 +1,160 @@
+#include "db/odbc_statement.h"
+
+#include "rtl/text.h"
+
+namespace tarvel::odbc {
+
+namespace {
+
+TDateTime DateTimeOf(const SQL_TIMESTAMP_STRUCT& ts) {
+  TDateTime date = 0, time = 0;
+  int msec = static_cast<int>(ts.fraction / 1000000);
+  if (!TryEncodeDate(ts.year, ts.month, ts.day, date) ||
+      !TryEncodeTime(ts.hour, ts.minute, ts.second, msec, time))
+    throw EDatabaseError("Reading a column failed: the date is out of range");
+  return ComposeDateTime(date, time);
+}
+
+TDateTime TimeOf(const SQL_TIME_STRUCT& t) {
+  TDateTime time = 0;
+  if (!TryEncodeTime(t.hour, t.minute, t.second, 0, time))
+    throw EDatabaseError("Reading a column failed: the time is out of range");
+  return time;
+}
+
+}  // namespace
+
+void TStatement::Check(SQLRETURN Result, const char* Action) {
+  odbc::Check(Result, SQL_HANDLE_STMT, FHandle.Get(), Action);
+}
+
+void TStatement::Close() {
+  FHandle.Reset();
+  FParams.clear();
+  FParamLengths.clear();
+  FColumns.clear();
+  FRow.clear();
+}
+
+void TStatement::Execute(const std::string& SQL, const std::vector<std::string>& Params) {
+  Close();
+  FHandle = THandle(SQL_HANDLE_STMT, FConnection.Handle());
+  std::string text = SQL;
+  // Each statement runs once, so nothing is gained by preparing it first;
+  // and psqlODBC loses memory on every failed prepared execution.
+  BindParams(Params);
+  Check(SQLExecDirect(FHandle.Get(), reinterpret_cast<SQLCHAR*>(text.data()),
+                   static_cast<SQLINTEGER>(text.size())),
+        "Executing the statement");
+  DescribeColumns();
+}
+
+void TStatement::BindParams(const std::vector<std::string>& Params) {
+  FParams = Params;
+  FParamLengths.assign(FParams.size(), 0);
+  for (size_t i = 0; i < FParams.size(); ++i) {
+    FParamLengths[i] = static_cast<SQLLEN>(FParams[i].size());
+    SQLULEN columnSize = FParams[i].empty() ? 1 : FParams[i].size();
+    Check(SQLBindParameter(FHandle.Get(), static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT,
+                           SQL_C_CHAR, SQL_VARCHAR, columnSize, 0, FParams[i].data(),
+                           FParamLengths[i], &FParamLengths[i]),
+          "Binding a parameter");
+  }
+}
+
+void TStatement::DescribeColumns() {
+  SQLSMALLINT count = 0;
+  Check(SQLNumResultCols(FHandle.Get(), &count), "Counting the result's columns");
+  FColumns.resize(count);
+  for (SQLSMALLINT i = 0; i < count; ++i) {
+    SQLCHAR name[256];
+    SQLSMALLINT nameLength = 0, type = 0, scale = 0, nullable = 0;
+    SQLULEN size = 0;
+    Check(SQLDescribeCol(FHandle.Get(), i + 1, name, sizeof name, &nameLength, &type, &size,
+                         &scale, &nullable),
+          "Describing a column");
+    TColumnInfo& column = FColumns[i];
+    column.Name = reinterpret_cast<char*>(name);
+    column.DataType = type;
+    column.Size = size;
+    column.Scale = scale;
+    column.Kind = FieldKindOf(type, size, scale);
+  }
+}
+
+int TStatement::ColumnIndex(std::string_view Name) const {
+  for (size_t i = 0; i < FColumns.size(); ++i)
+    if (SameText(FColumns[i].Name, Name)) return static_cast<int>(i);
+  return -1;
+}
+
+bool TStatement::Fetch() {
+  FRow.clear();
+  if (!FHandle || FColumns.empty()) return false;
+  SQLRETURN result = SQLFetch(FHandle.Get());
+  if (result == SQL_NO_DATA) return false;
+  Check(result, "Fetching a row");
+  FRow.resize(FColumns.size());
+  for (size_t i = 0; i < FColumns.size(); ++i)
+    ReadColumn(static_cast<SQLUSMALLINT>(i + 1), FColumns[i], FRow[i]);
+  return true;
+}
+
+void TStatement::ReadColumn(SQLUSMALLINT Number, const TColumnInfo& Column, TFieldValue& Value) {
+  switch (Column.Kind) {
+    case TFieldKind::Integer:
+      Value.Null = !ReadFixed(Number, SQL_C_SBIGINT, Value.Integer);
+      return;
+    case TFieldKind::Float:
+      Value.Null = !ReadFixed(Number, SQL_C_DOUBLE, Value.Float);
+      return;
+    case TFieldKind::DateTime: {
+      SQL_TIMESTAMP_STRUCT ts{};
+      Value.Null = !ReadFixed(Number, SQL_C_TYPE_TIMESTAMP, ts);
+      if (!Value.Null) Value.DateTime = DateTimeOf(ts);
+      return;
+    }
+    case TFieldKind::Time: {
+      SQL_TIME_STRUCT t{};
+      Value.Null = !ReadFixed(Number, SQL_C_TYPE_TIME, t);
+      if (!Value.Null) Value.DateTime = TimeOf(t);
+      return;
+    }
+    case TFieldKind::Binary:
+      return ReadChunks(Number, SQL_C_BINARY, Value);
+    default:
+      return ReadChunks(Number, SQL_C_CHAR, Value);
+  }
+}
+
+template <class T>
+bool TStatement::ReadFixed(SQLUSMALLINT Number, SQLSMALLINT CType, T& Out) {
+  SQLLEN indicator = 0;
+  Check(SQLGetData(FHandle.Get(), Number, CType, &Out, sizeof Out, &indicator),
+        "Reading a column");
+  return indicator != SQL_NULL_DATA;
+}
+
+// Long values arrive in pieces; a character piece ends with a terminating
+// zero that is not part of the data.
+void TStatement::ReadChunks(SQLUSMALLINT Number, SQLSMALLINT CType, TFieldValue& Value) {
+  char buffer[4096];
+  const SQLLEN room = CType == SQL_C_CHAR ? sizeof buffer - 1 : sizeof buffer;
+  Value.Text.clear();
+  Value.Null = false;
+  for (;;) {
+    SQLLEN indicator = 0;
+    SQLRETURN result = SQLGetData(FHandle.Get(), Number, CType, buffer, sizeof buffer, &indicator);
+    if (result == SQL_NO_DATA) return;
+    Check(result, "Reading a column");
+    if (indicator == SQL_NULL_DATA) {
+      Value.Null = true;
+      return;
+    }
+    SQLLEN piece = (indicator == SQL_NO_TOTAL || indicator > room) ? room : indicator;
+    Value.Text.append(buffer, static_cast<size_t>(piece));
+    if (result != SQL_SUCCESS_WITH_INFO || piece < room) return;
+  }
+}
+
+}  // namespace tarvel::odbc

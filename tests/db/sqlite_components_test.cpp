@@ -1,0 +1,139 @@
+// The database components against the real SQLite ODBC driver.
+#include <gtest/gtest.h>
+
+#include "db/odbc_components.h"
+#include "db/oracle_components.h"
+#include "tests/config/regional_settings.h"
+#include "tests/db/support/odbc_environment.h"
+#include "tests/db/support/test_folder.h"
+
+namespace tarvel::testing {
+namespace {
+
+constexpr std::string_view kTypesSql = R"sql(
+CREATE TABLE T (K VARCHAR(20), I INTEGER, F DOUBLE, S VARCHAR(100), D TIMESTAMP, M TIMESTAMP,
+                B BLOB, Z VARCHAR(10));
+INSERT INTO T VALUES ('row', 42, 2.5,
+  'a' || char(10) || 'b' || char(13) || 'c' || char(13, 10) || 'd' || char(10, 13) || 'e',
+  '2024-03-04 13:05:06', '2024-03-04 00:00:00', x'00FF41', NULL);
+INSERT INTO T VALUES ('it''s 100%', 7, 0, 'quoted', NULL, NULL, NULL, NULL);
+INSERT INTO T (K, S) VALUES ('long', printf('%.*c', 10000, 'x'));
+)sql";
+
+class SQLite : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Folder.Write("types.sql", kTypesSql);
+    CreateSqliteDatabase(Database, Folder.Path("types.sql"));
+    UsePrivateOdbcIni(SqliteDataSource("types", Database));
+    Session = Create<TODBCSession>(&Owner);
+    DataBase = Create<TODBCDatabase>(&Owner);
+    DataBase->Session = Session;
+    Query = Create<TODBCQuery>(&Owner);
+    Query->SetDataBase(DataBase);
+  }
+  void TearDown() override { Owner.DestroyComponents(); }
+
+  // Opens the row whose K is Key.
+  void OpenRow(const std::string& Key) {
+    Query->SQL = "SELECT * FROM T WHERE K = ?";
+    Query->Params = {Key};
+    Query->Open();
+  }
+
+  GermanStyleSettings Settings;
+  TestFolder Folder;
+  std::string Database = Folder.Path("types.db");
+  TComponent Owner{nullptr};
+  TODBCSession* Session = nullptr;
+  TODBCDatabase* DataBase = nullptr;
+  TODBCQuery* Query = nullptr;
+};
+
+TEST_F(SQLite, AttributeLinesJoinWithSemicolonsAndTheFirstOpenConnects) {
+  DataBase->Params.Add("DSN=types");
+  DataBase->Params.Add("UID=web");
+  EXPECT_EQ(DataBase->ConnectString(), "DSN=types;UID=web");
+  EXPECT_FALSE(DataBase->Connected());
+  OpenRow("row");
+  EXPECT_TRUE(DataBase->Connected());
+  EXPECT_EQ(Query->FieldText("i"), "42");
+  DataBase->Disconnect();
+  EXPECT_FALSE(DataBase->Connected());
+  EXPECT_FALSE(Query->Active());
+}
+
+TEST_F(SQLite, UsualTextOfEachColumnType) {
+  DataBase->Params.Add(SqliteConnectString(Database));
+  OpenRow("row");
+  EXPECT_EQ(Query->FieldText("I"), "42");
+  EXPECT_EQ(Query->FieldText("F"), "2,5");
+  EXPECT_EQ(Query->FieldText("S"), "a\nb\rc\r\nd\n\re");
+  EXPECT_EQ(Query->FieldText("D"), "04.03.2024 13:05:06");
+  EXPECT_EQ(Query->FieldText("M"), "04.03.2024");
+  EXPECT_EQ(Query->FieldText("B"), std::string("\0\xFF" "A", 3));
+  EXPECT_EQ(Query->FieldText("Z"), "");
+  try {
+    Query->FieldText("MISSING");
+    ADD_FAILURE() << "read a column the result does not have";
+  } catch (const EDatabaseError& e) {
+    EXPECT_EQ(e.Message, "Field MISSING does not exist");
+  }
+  Query->Next();
+  EXPECT_TRUE(Query->Eof());
+  EXPECT_FALSE(Query->IsEmpty());
+  EXPECT_EQ(Query->FieldText("I"), "");
+}
+
+TEST_F(SQLite, TheKeyIsBoundLiterallyAndLongTextArrivesWhole) {
+  DataBase->Params.Add(SqliteConnectString(Database));
+  OpenRow("it's 100%");
+  EXPECT_EQ(Query->FieldText("S"), "quoted");
+  OpenRow("it%");
+  EXPECT_TRUE(Query->IsEmpty());
+  OpenRow("long");
+  EXPECT_EQ(Query->FieldText("S"), std::string(10000, 'x'));
+}
+
+TEST_F(SQLite, OracleSessionReachesADataSourceAndAppliesItsTextRules) {
+  TOracleSession* session = Create<TOracleSession>(&Owner);
+  TOracleQuery* query = Create<TOracleQuery>(&Owner);
+  query->Session = session;
+  session->LogonDatabase = "types";
+  session->LogonUsername = "scott";
+  session->LogonPassword = "ti;ger";
+  EXPECT_EQ(session->ConnectString(), "DSN=types;UID=scott;PWD={ti;ger}");
+  session->LogOn();
+  query->SQL = "SELECT * FROM T WHERE K = ?";
+  query->Variables = {"row"};
+  query->Execute();
+  EXPECT_EQ(query->RowsProcessed(), 1);
+  EXPECT_EQ(query->Field("s"), "a\r\nb\r\nc\r\nd\r\ne");
+  EXPECT_EQ(query->Field("F"), "2,5");
+  EXPECT_EQ(query->Field("D"), "04.03.2024 13:05:06");
+  EXPECT_EQ(query->Field("M"), "04.03.2024");
+  EXPECT_EQ(query->Field("Z"), "");
+  EXPECT_THROW(query->Field("B"), EDatabaseError);
+  query->Close();
+  session->LogOff();
+  EXPECT_FALSE(session->Connected());
+}
+
+TEST_F(SQLite, FailedConnectsSayWhyWithoutThePassword) {
+  DataBase->Params.Add("DSN=nosuchsource");
+  DataBase->Params.Add("PWD=s3cret");
+  try {
+    DataBase->Connect();
+    ADD_FAILURE() << "connected to a data source that does not exist";
+  } catch (const EDatabaseError& e) {
+    EXPECT_NE(e.Message.find("Connecting failed"), std::string::npos) << e.Message;
+    EXPECT_EQ(e.Message.find("s3cret"), std::string::npos) << e.Message;
+  }
+  EXPECT_FALSE(DataBase->Connected());
+  DataBase->Params.Clear();
+  DataBase->Params.Add(SqliteConnectString(Folder.Path("absent.db")));
+  EXPECT_THROW(DataBase->Connect(), EDatabaseError);
+}
+
+}  // namespace
+}  // namespace tarvel::testing
