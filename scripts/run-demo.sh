@@ -9,6 +9,13 @@ if [[ ! -x "$build/bin/tarvel" ]]; then
   exit 0
 fi
 build=$(cd "$build" && pwd)
-# Template includes are read relative to the current folder: serve from the site.
-cd "$root/examples/site"
-exec "$build/bin/tarvel" --console --root "$root/examples/site"
+site="$root/examples/site"
+# The lookup demo reads a SQLite database built afresh from its SQL text,
+# through a private unixODBC configuration (data source "shop").
+rm -f "$site/data/shop.db"
+sqlite3 -bail "$site/data/shop.db" < "$site/data/shop.sql"
+export ODBCSYSINI="$site/conf" ODBCINI="$site/conf/odbc.ini"
+# Template includes and the data source's database are found relative to the
+# current folder: serve from the site.
+cd "$site"
+exec "$build/bin/tarvel" --console --root "$site"

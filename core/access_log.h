@@ -1,0 +1,48 @@
+// The access log, one line per answered request in the Combined Log Format:
+//   host - user [time] "request line" status bytes "referer" "user agent"
+// Fields that come from the client are escaped, so a request can never
+// forge a line or break a field's quoting.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <string_view>
+
+namespace tarvel {
+
+struct TAccessEntry {
+  std::string RemoteIP;
+  std::string User;         // the verified user name; empty gives "-"
+  std::string RequestLine;  // method, request-target and version
+  int Status = 0;
+  uint64_t Bytes = 0;       // body bytes sent; 0 gives "-"
+  std::string Referer;
+  std::string UserAgent;
+  std::time_t Time = 0;
+};
+
+// Quote, backslash and control bytes (below 0x20, and 0x7F) become \xHH.
+std::string EscapeLogField(std::string_view Text);
+std::string FormatAccessEntry(const TAccessEntry& Entry);
+
+class TAccessLog {
+public:
+  TAccessLog() = default;
+  ~TAccessLog();
+  TAccessLog(const TAccessLog&) = delete;
+  TAccessLog& operator=(const TAccessLog&) = delete;
+
+  // Empty: no access log; "-": standard output; anything else a file opened
+  // for appending. Raises as OpenLogFile does.
+  void Open(const std::string& FileName);
+  void Close();
+  bool Enabled() const { return FFd >= 0; }
+  void Write(const TAccessEntry& Entry);
+
+private:
+  int FFd = -1;
+  bool FOwned = false;
+};
+
+}  // namespace tarvel

@@ -1,0 +1,65 @@
+// The core engine behind the four exports the host calls:
+//   Init  reads the configuration, opens the logs, loads the password file
+//         and the extension libraries and binds the listening socket;
+//   Start serves on it (binding again after a Stop);
+//   Stop  stops accepting at once, lets running requests finish and closes
+//         the listening socket and every connection;
+//   Done  stops, and releases everything, unloading the extension libraries.
+// The host calls these from one thread; requests are served on the
+// daemon's connection threads.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/access_log.h"
+#include "core/error_log.h"
+#include "core/extension_libraries.h"
+#include "core/http_daemon.h"
+#include "core/listen_socket.h"
+#include "core/request_handler.h"
+#include "core/site.h"
+#include "framework/core_contract/records.h"
+
+namespace tarvel {
+
+// The code the host passes to InitTarvel for this library.
+inline constexpr int32_t kTarvelCoreCode = 512;
+
+class TCoreEngine {
+public:
+  TCoreEngine() = default;
+  ~TCoreEngine() { Done(); }
+  TCoreEngine(const TCoreEngine&) = delete;
+  TCoreEngine& operator=(const TCoreEngine&) = delete;
+
+  // False, with the reason in the error log (or on standard error when the
+  // log itself is the problem), when the engine cannot serve.
+  bool Init(int32_t Code);
+  void Start();
+  void Stop();
+  void Done();
+
+private:
+  void Prepare(TServerConfig Config);
+  bool Listen();
+  void Log(const std::string& Text, int32_t Level) { FErrorLog.Write(Text, Level); }
+
+  TErrorLog FErrorLog;
+  TAccessLog FAccessLog;
+  TIdHTTPServer FServer;
+  TExtensionLibraries FExtensions;
+  std::unique_ptr<TSite> FSite;
+  std::unique_ptr<TRequestHandler> FHandler;
+  std::unique_ptr<THttpDaemon> FDaemon;
+  TListenSocket FSocket;
+};
+
+// TARVEL_ROOT when set, else the parent of the executable's folder; the
+// real path, ending with "/".
+std::string FindServerRoot();
+// The folder this library was loaded from, ending with "/".
+std::string ModuleFolder();
+
+}  // namespace tarvel

@@ -1,0 +1,100 @@
+#include "core/extension_call.h"
+
+#include <cstdint>
+#include <exception>
+#include <limits>
+
+#include "core/basic_auth.h"
+#include "core/document_path.h"
+#include "core/request_params.h"
+#include "rtl/exception.h"
+
+namespace tarvel {
+
+namespace {
+
+// The requested file's bytes and type, as the extension finds them when
+// it is called. A location without a file gets an empty body.
+void PresetResponse(const TExtensionRequest& Request, TIdHTTPResponseInfo& Response, const TSite& Site) {
+  Response.SetResponseNo(200);
+  Response.ContentType = "text/html";
+  const TStaticFile& file = Request.File.Opened;
+  if (Request.File.Kind != TResolvedDocument::File) return;
+  if (file.Size() > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
+    throw Exception("File " + Request.File.Path + " is too large for an extension");
+  Response.ContentType = Site.Mime.Lookup(Request.File.Path);
+  Response.SetContentText(file.ReadAll());
+}
+
+void FillRequest(MHD_Connection* Connection, TRequestContext& Context, const TExtensionRequest& Request,
+                 const TSite& Site, TIdHTTPRequestInfo& Info) {
+  Info.Document = Request.Document;
+  Info.Server = &Site.Server;
+  CollectParams(Connection, Context, Info.Params);
+  Info.Identity = VerifiedUser(Connection, Site.Users);
+  Info.DocumentRoot = Site.Root.Folder();
+  Info.ServerRoot = Site.Config.ServerRoot;
+  Info.Command = Context.Method;
+  Info.RemoteIP = RemoteAddress(Connection);
+  Info.UnparsedParams = std::string(TargetQuery(Context.RawURI));
+}
+
+// Runs the library; the text of anything it throws, or empty text.
+std::string RunExtension(TKxExtensionProc Proc, TIdPeerThread& Peer, TIdHTTPRequestInfo& Request,
+                         TIdHTTPResponseInfo& Response) {
+  try {
+    Proc(&Peer, &Request, &Response);
+    return {};
+  } catch (const std::exception& e) {
+    return *e.what() ? e.what() : "unnamed error";
+  } catch (...) {
+    return "an error of unknown type";
+  }
+}
+
+std::string SessionIdFrom(MHD_Connection* Connection) {
+  const char* id = MHD_lookup_connection_value(Connection, MHD_COOKIE_KIND, kSessionCookie.data());
+  return id ? id : "";
+}
+
+TOutgoing ToOutgoing(TIdHTTPResponseInfo& Response, const std::string& User) {
+  TOutgoing answer;
+  answer.Status = Response.ResponseNo;
+  answer.ContentType = std::move(Response.ContentType);
+  answer.Body = std::move(Response.ContentText);
+  answer.User = User;
+  return answer;
+}
+
+}  // namespace
+
+TOutgoing CallExtension(MHD_Connection* Connection, TRequestContext& Context,
+                        const TExtensionRequest& Request, TSite& Site) {
+  auto fail = [&](const std::string& Why) {
+    Site.ErrorLog.Write("Extension " + Request.Library + " on " + Request.Document + ": " + Why, kLogError);
+    return StatusResponse(500);
+  };
+  TKxExtensionProc proc = Site.Extensions.Find(Request.Library);
+  if (!proc) return fail("library not loaded");
+  TIdHTTPRequestInfo info;
+  TIdHTTPResponseInfo response;
+  TSessionStore::TLookup session;
+  try {
+    PresetResponse(Request, response, Site);
+    session = Site.Sessions.Acquire(SessionIdFrom(Connection));
+  } catch (const std::exception& e) {
+    return fail(e.what());
+  }
+  info.Session = session.Session.get();
+  FillRequest(Connection, Context, Request, Site, info);
+  TIdPeerThread peer{Connection};
+  std::string error = RunExtension(proc, peer, info, response);
+  if (!error.empty()) return fail(error);
+  if (response.ResponseNo < 100 || response.ResponseNo > 599)
+    return fail("invalid status " + std::to_string(response.ResponseNo));
+  TOutgoing answer = ToOutgoing(response, info.Identity);
+  if (session.Created) answer.Headers.emplace_back(MHD_HTTP_HEADER_SET_COOKIE, SessionCookie(session.Id));
+  return answer;
+}
+
+}  // namespace tarvel

@@ -1,0 +1,29 @@
+// Serving a request through an extension library: the request and
+// response records are filled as the extensions expect them, the
+// library's KxExtensionProc runs on the connection's thread, and whatever
+// it leaves in the response record is what the client gets. Anything
+// thrown out of the library becomes a 500 and an error log entry; the
+// server goes on.
+#pragma once
+
+#include <microhttpd.h>
+
+#include <string>
+
+#include "core/document_root.h"
+#include "core/request_context.h"
+#include "core/response_sender.h"
+#include "core/site.h"
+
+namespace tarvel {
+
+struct TExtensionRequest {
+  std::string Library;
+  std::string Document;    // the decoded request path
+  TResolvedDocument File;  // Missing for a location without a file
+};
+
+TOutgoing CallExtension(MHD_Connection* Connection, TRequestContext& Context,
+                        const TExtensionRequest& Request, TSite& Site);
+
+}  // namespace tarvel

@@ -1,0 +1,32 @@
+#include "core/extension_libraries.h"
+
+#include "core/error_log.h"
+
+namespace tarvel {
+
+void TExtensionLibraries::Load(const std::string& Folder, const std::set<std::string>& Names,
+                               const std::map<std::string, int32_t>& Limits, const TLogProc& Log) {
+  for (const std::string& name : Names) {
+    if (FLibraries.count(name)) continue;
+    try {
+      TLibrary entry{DynLib(Folder + name + ".so"), nullptr};
+      entry.Proc = entry.Library.Function<TKxExtensionProc>("KxExtensionProc");
+      auto setMax = entry.Library.Function<TSetMaxConnections>("SetMaxConnections");
+      auto limit = Limits.find(name);
+      if (limit != Limits.end()) setMax(limit->second);
+      FLibraries.emplace(name, std::move(entry));
+      Log("Extension library " + name + " loaded", kLogInfo);
+    } catch (const std::exception& e) {
+      Log(std::string("Extension library ") + name + " not available: " + e.what(), kLogError);
+    }
+  }
+}
+
+TKxExtensionProc TExtensionLibraries::Find(const std::string& Name) const {
+  auto it = FLibraries.find(Name);
+  return it == FLibraries.end() ? nullptr : it->second.Proc;
+}
+
+void TExtensionLibraries::UnloadAll() { FLibraries.clear(); }
+
+}  // namespace tarvel

@@ -1,0 +1,160 @@
+#include "core/http_daemon.h"
+
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+
+#include "rtl/exception.h"
+
+namespace tarvel {
+
+namespace {
+
+// How long a stop waits for the requests in flight.
+constexpr auto kDrainLimit = std::chrono::seconds(10);
+
+// The library keeps a whole request header in the connection's memory
+// pool, which it clears for every request, so the pool is kept at the
+// library's own default unless two fields at the per-field limit would not
+// fit. A header larger than the pool is refused by the library itself (431).
+size_t ConnectionMemory(const TServerConfig& Config) {
+  return std::max<size_t>(32 * 1024, static_cast<size_t>(Config.MaxHeaderSize) * 2 + 8 * 1024);
+}
+
+TConnectionWatchdog::TEntry* WatchEntry(MHD_Connection* Connection) {
+  const MHD_ConnectionInfo* info = MHD_get_connection_info(Connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+  return info ? static_cast<TConnectionWatchdog::TEntry*>(info->socket_context) : nullptr;
+}
+
+}  // namespace
+
+THttpDaemon::THttpDaemon(const TServerConfig& Config, TRequestHandler& Handler, TErrorLog& Log)
+    : FConfig(Config), FHandler(Handler), FLog(Log) {}
+
+THttpDaemon::~THttpDaemon() { Stop(); }
+
+void THttpDaemon::Start(int ListenFd) {
+  if (FDaemon) return;
+  FClosing = false;
+  FWatchdog = std::make_unique<TConnectionWatchdog>(FConfig.HeaderTimeout, FConfig.KeepAliveTimeout);
+  unsigned flags = MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL |
+                   MHD_USE_ITC | MHD_USE_ERROR_LOG;
+  FDaemon = MHD_start_daemon(
+      flags, 0, nullptr, nullptr, &THttpDaemon::Access, this,
+      MHD_OPTION_EXTERNAL_LOGGER, &THttpDaemon::LibraryMessage, this,
+      MHD_OPTION_LISTEN_SOCKET, ListenFd,
+      MHD_OPTION_URI_LOG_CALLBACK, &THttpDaemon::RequestLine, this,
+      MHD_OPTION_NOTIFY_COMPLETED, &THttpDaemon::Completed, this,
+      MHD_OPTION_NOTIFY_CONNECTION, &THttpDaemon::ConnectionChange, this,
+      MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(FConfig.MaxConnections),
+      MHD_OPTION_PER_IP_CONNECTION_LIMIT, static_cast<unsigned>(FConfig.MaxConnectionsPerIP),
+      MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(FConfig.HeaderTimeout),
+      MHD_OPTION_CONNECTION_MEMORY_LIMIT, ConnectionMemory(FConfig),
+      MHD_OPTION_END);
+  if (!FDaemon) {
+    FWatchdog.reset();
+    throw Exception("The HTTP daemon could not be started");
+  }
+}
+
+void THttpDaemon::Stop() {
+  if (!FDaemon) return;
+  FClosing = true;
+  MHD_socket listening = MHD_quiesce_daemon(FDaemon);
+  // The socket itself may only be closed after the daemon has stopped;
+  // shutting it down now already refuses new clients.
+  if (listening != MHD_INVALID_SOCKET) shutdown(listening, SHUT_RDWR);
+  FWatchdog->CloseIdle();
+  WaitForRequestsInFlight();
+  MHD_stop_daemon(FDaemon);
+  FDaemon = nullptr;
+  FWatchdog.reset();
+}
+
+void THttpDaemon::WaitForRequestsInFlight() {
+  std::unique_lock<std::mutex> hold(FFlightLock);
+  if (!FFlightDone.wait_for(hold, kDrainLimit, [this] { return FInFlight == 0; }))
+    FLog.Write(std::to_string(FInFlight) + " request(s) still running when the server stopped", kLogWarning);
+}
+
+void* THttpDaemon::RequestLine(void* Self, const char* Uri, MHD_Connection* Connection) {
+  auto* daemon = static_cast<THttpDaemon*>(Self);
+  auto* context = new TRequestContext(Uri ? Uri : "");
+  context->Watch = WatchEntry(Connection);
+  if (context->Watch) daemon->FWatchdog->RequestLineSeen(context->Watch);
+  return context;
+}
+
+MHD_Result THttpDaemon::Access(void* Self, MHD_Connection* Connection, const char*, const char* Method,
+                               const char* Version, const char* UploadData, size_t* UploadSize,
+                               void** RequestState) {
+  auto* daemon = static_cast<THttpDaemon*>(Self);
+  if (!*RequestState) *RequestState = new TRequestContext("");
+  auto* context = static_cast<TRequestContext*>(*RequestState);
+  try {
+    return daemon->Serve(Connection, *context, Method, Version, UploadData, UploadSize);
+  } catch (const std::exception& e) {
+    daemon->FLog.Write(std::string("Request dropped: ") + e.what(), kLogError);
+    return MHD_NO;
+  }
+}
+
+MHD_Result THttpDaemon::Serve(MHD_Connection* Connection, TRequestContext& Context, const char* Method,
+                              const char* Version, const char* UploadData, size_t* UploadSize) {
+  if (!Context.Started) {
+    Context.Started = true;
+    Context.Method = Method;
+    Context.Version = Version;
+    if (Context.Watch) FWatchdog->HeaderComplete(Context.Watch);
+    {
+      std::lock_guard<std::mutex> hold(FFlightLock);
+      ++FInFlight;
+      Context.Counted = true;
+    }
+    return FHandler.Begin(Connection, Context, FClosing);
+  }
+  if (*UploadSize != 0) {
+    size_t size = *UploadSize;
+    *UploadSize = 0;
+    return FHandler.Body(Connection, Context, UploadData, size);
+  }
+  return FHandler.Finish(Connection, Context, FClosing);
+}
+
+void THttpDaemon::Completed(void* Self, MHD_Connection*, void** RequestState, MHD_RequestTerminationCode) {
+  auto* daemon = static_cast<THttpDaemon*>(Self);
+  auto* context = static_cast<TRequestContext*>(*RequestState);
+  *RequestState = nullptr;
+  if (!context) return;
+  if (context->Watch) daemon->FWatchdog->ResponseDone(context->Watch);
+  if (context->Counted) {
+    std::lock_guard<std::mutex> hold(daemon->FFlightLock);
+    if (--daemon->FInFlight == 0) daemon->FFlightDone.notify_all();
+  }
+  delete context;
+}
+
+void THttpDaemon::ConnectionChange(void* Self, MHD_Connection* Connection, void** SocketState,
+                                   MHD_ConnectionNotificationCode Change) {
+  auto* daemon = static_cast<THttpDaemon*>(Self);
+  if (Change == MHD_CONNECTION_NOTIFY_STARTED) {
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(Connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+    if (info) *SocketState = daemon->FWatchdog->Opened(info->connect_fd);
+  } else if (*SocketState) {
+    daemon->FWatchdog->Closed(static_cast<TConnectionWatchdog::TEntry*>(*SocketState));
+    *SocketState = nullptr;
+  }
+}
+
+void THttpDaemon::LibraryMessage(void* Self, const char* Format, va_list Arguments) {
+  char text[512];
+  std::vsnprintf(text, sizeof text, Format, Arguments);
+  std::string message(text);
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
+  static_cast<THttpDaemon*>(Self)->FLog.Write("HTTP library: " + message, kLogDebug);
+}
+
+}  // namespace tarvel

@@ -1,0 +1,67 @@
+// The glue to libmicrohttpd. The daemon runs one thread per connection, so
+// a slow page never holds up another connection, and calls the request
+// handler on that thread. The engine owns the listening socket; the daemon
+// only accepts on it.
+//
+// Stopping must not cut off responses that are being produced: the daemon
+// is quiesced (no more accepting, and the socket is shut down so that new
+// clients are refused at once), the requests in flight are waited for (for
+// a bounded time), and only then is the daemon stopped, which closes the
+// idle keep-alive connections. Requests that arrive on open connections
+// meanwhile are still answered, with "Connection: close".
+#pragma once
+
+#include <microhttpd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+#include "core/connection_watchdog.h"
+#include "core/error_log.h"
+#include "core/request_handler.h"
+#include "core/server_config.h"
+
+namespace tarvel {
+
+class THttpDaemon {
+public:
+  THttpDaemon(const TServerConfig& Config, TRequestHandler& Handler, TErrorLog& Log);
+  ~THttpDaemon();
+  THttpDaemon(const THttpDaemon&) = delete;
+  THttpDaemon& operator=(const THttpDaemon&) = delete;
+
+  // Serves the connections of ListenFd, which stays open and the caller's.
+  // Raises Exception when the daemon cannot start.
+  void Start(int ListenFd);
+  void Stop();
+  bool Running() const { return FDaemon != nullptr; }
+
+private:
+  static void* RequestLine(void* Self, const char* Uri, MHD_Connection* Connection);
+  static MHD_Result Access(void* Self, MHD_Connection* Connection, const char* Url, const char* Method,
+                           const char* Version, const char* UploadData, size_t* UploadSize,
+                           void** RequestState);
+  static void Completed(void* Self, MHD_Connection* Connection, void** RequestState,
+                        MHD_RequestTerminationCode Reason);
+  static void ConnectionChange(void* Self, MHD_Connection* Connection, void** SocketState,
+                               MHD_ConnectionNotificationCode Change);
+  static void LibraryMessage(void* Self, const char* Format, va_list Arguments);
+
+  MHD_Result Serve(MHD_Connection* Connection, TRequestContext& Context, const char* Method,
+                   const char* Version, const char* UploadData, size_t* UploadSize);
+  void WaitForRequestsInFlight();
+
+  const TServerConfig& FConfig;
+  TRequestHandler& FHandler;
+  TErrorLog& FLog;
+  MHD_Daemon* FDaemon = nullptr;
+  std::unique_ptr<TConnectionWatchdog> FWatchdog;
+  std::atomic<bool> FClosing{false};
+  std::mutex FFlightLock;  // guards FInFlight
+  std::condition_variable FFlightDone;
+  int FInFlight = 0;
+};
+
+}  // namespace tarvel

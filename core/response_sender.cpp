@@ -1,0 +1,94 @@
+#include "core/response_sender.h"
+
+#include <unistd.h>
+
+#include <ctime>
+
+namespace tarvel {
+
+namespace {
+
+constexpr const char* kRealm = "Tarvel";
+
+MHD_Response* CreateResponse(TOutgoing& Answer) {
+  if (Answer.FileFd >= 0) {
+    MHD_Response* response = MHD_create_response_from_fd(Answer.FileSize, Answer.FileFd);
+    if (response) Answer.FileFd = -1;  // the response closes it now
+    return response;
+  }
+  auto* body = new std::string(std::move(Answer.Body));
+  MHD_Response* response = MHD_create_response_from_buffer_with_free_callback_cls(
+      body->size(), body->data(), [](void* text) { delete static_cast<std::string*>(text); }, body);
+  if (!response) delete body;
+  return response;
+}
+
+void AddHeaders(MHD_Response* Response, const TOutgoing& Answer, bool Closing) {
+  if (!Answer.ContentType.empty())
+    MHD_add_response_header(Response, MHD_HTTP_HEADER_CONTENT_TYPE, Answer.ContentType.c_str());
+  for (const auto& [name, value] : Answer.Headers)
+    MHD_add_response_header(Response, name.c_str(), value.c_str());
+  if (Closing) MHD_add_response_header(Response, MHD_HTTP_HEADER_CONNECTION, "close");
+}
+
+void LogAccess(MHD_Connection* Connection, const TRequestContext& Context, const TOutgoing& Answer,
+               uint64_t Bytes, TSite& Site) {
+  if (!Site.AccessLog.Enabled()) return;
+  TAccessEntry entry;
+  entry.RemoteIP = RemoteAddress(Connection);
+  entry.User = Answer.User;
+  entry.RequestLine = Context.Method + " " + Context.RawURI + " " + Context.Version;
+  entry.Status = Answer.Status;
+  entry.Bytes = Context.Method == "HEAD" ? 0 : Bytes;
+  entry.Referer = HeaderValue(Connection, MHD_HTTP_HEADER_REFERER);
+  entry.UserAgent = HeaderValue(Connection, MHD_HTTP_HEADER_USER_AGENT);
+  entry.Time = std::time(nullptr);
+  Site.AccessLog.Write(entry);
+}
+
+}  // namespace
+
+TOutgoing::~TOutgoing() {
+  if (FileFd >= 0) close(FileFd);
+}
+
+TOutgoing::TOutgoing(TOutgoing&& Other) noexcept
+    : Status(Other.Status),
+      ContentType(std::move(Other.ContentType)),
+      Body(std::move(Other.Body)),
+      FileFd(std::exchange(Other.FileFd, -1)),
+      FileSize(Other.FileSize),
+      Headers(std::move(Other.Headers)),
+      User(std::move(Other.User)),
+      BasicChallenge(Other.BasicChallenge) {}
+
+TOutgoing StatusResponse(int Status) {
+  TOutgoing answer;
+  answer.Status = Status;
+  answer.ContentType = "text/plain";
+  answer.Body = std::string(StatusText(Status));
+  return answer;
+}
+
+TOutgoing Redirect(int Status, const std::string& Location) {
+  TOutgoing answer = StatusResponse(Status);
+  answer.Headers.emplace_back(MHD_HTTP_HEADER_LOCATION, Location);
+  return answer;
+}
+
+MHD_Result SendResponse(MHD_Connection* Connection, TRequestContext& Context, TOutgoing& Answer,
+                        TSite& Site, bool Closing) {
+  uint64_t bytes = Answer.FileFd >= 0 ? Answer.FileSize : Answer.Body.size();
+  MHD_Response* response = CreateResponse(Answer);
+  if (!response) return MHD_NO;
+  AddHeaders(response, Answer, Closing);
+  MHD_Result queued = Answer.BasicChallenge
+                          ? MHD_queue_basic_auth_fail_response(Connection, kRealm, response)
+                          : MHD_queue_response(Connection, static_cast<unsigned>(Answer.Status), response);
+  MHD_destroy_response(response);
+  Context.Answered = true;
+  if (queued == MHD_YES) LogAccess(Connection, Context, Answer, bytes, Site);
+  return queued;
+}
+
+}  // namespace tarvel

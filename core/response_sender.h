@@ -1,0 +1,44 @@
+// Turning the engine's answer into the HTTP library's response, queueing
+// it, and writing the access log line for it.
+#pragma once
+
+#include <microhttpd.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/request_context.h"
+#include "core/site.h"
+
+namespace tarvel {
+
+struct TOutgoing {
+  int Status = 200;
+  std::string ContentType;
+  std::string Body;
+  int FileFd = -1;  // when not -1, the body is this file (owned)
+  uint64_t FileSize = 0;
+  std::vector<std::pair<std::string, std::string>> Headers;
+  std::string User;            // the verified user, for the access log
+  bool BasicChallenge = false;  // a 401 that asks for Basic credentials
+
+  TOutgoing() = default;
+  ~TOutgoing();
+  TOutgoing(TOutgoing&& Other) noexcept;
+  TOutgoing& operator=(TOutgoing&&) = delete;
+};
+
+// An answer made by the engine itself: the status and, as plain text, its
+// text from the status table.
+TOutgoing StatusResponse(int Status);
+// A redirect to Location.
+TOutgoing Redirect(int Status, const std::string& Location);
+
+// Queues Answer. Closing asks the client to close the connection after it
+// (the server is stopping).
+MHD_Result SendResponse(MHD_Connection* Connection, TRequestContext& Context, TOutgoing& Answer,
+                        TSite& Site, bool Closing);
+
+}  // namespace tarvel

@@ -1,0 +1,54 @@
+// The server's settings, read once from conf/httpd.conf below the server
+// root. Every key is optional; a key that is present but does not make
+// sense raises Exception naming the section, the key and the value, so a
+// mistake in the file stops the start instead of being guessed around.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tarvel {
+
+using TNameValuePairs = std::vector<std::pair<std::string, std::string>>;
+
+struct TServerConfig {
+  std::string ServerRoot;  // absolute, ending with "/"
+
+  // [Server]
+  std::string Listen = "127.0.0.1";
+  int32_t Port = 8080;
+  std::string DocumentRoot;  // absolute (taken below ServerRoot when relative)
+  std::vector<std::string> DirectoryIndex{"index.html", "index.trvs", "index.tpl"};
+  std::string ErrorLog;      // absolute, or "-" for standard error
+  std::string AccessLog;     // absolute, "-" for standard output, empty for none
+  int32_t LogLevel = 6;
+  int32_t SessionTimeout = 1200;
+  int32_t MaxURILength = 256;
+  int32_t MaxHeaderSize = 8190;
+  int32_t MaxHeaders = 100;
+  int32_t MaxBodySize = 1024 * 1024;
+  int32_t HeaderTimeout = 20;
+  int32_t KeepAliveTimeout = 5;
+  int32_t MaxConnections = 1024;
+  int32_t MaxConnectionsPerIP = 64;
+
+  TNameValuePairs Extensions;  // [Extensions] lower-case suffix (".trvs") -> library
+  TNameValuePairs Locations;   // [Locations] path prefix -> library
+  std::map<std::string, int32_t> Limits;  // [Limits] library -> SetMaxConnections
+  TNameValuePairs MimeTypes;   // [MIME] lower-case suffix -> content type
+
+  // [Users]
+  std::string UserFile;      // absolute; empty when no users are configured
+  std::string LoginPath = "/login";
+};
+
+// The file that LoadServerConfig reads.
+std::string ServerConfigFile(const std::string& ServerRoot);
+// Reads ServerConfigFile(ServerRoot). Raises EFOpenError "Cannot open file
+// <name>" when the file is missing or unreadable.
+TServerConfig LoadServerConfig(const std::string& ServerRoot);
+
+}  // namespace tarvel

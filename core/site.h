@@ -1,0 +1,45 @@
+// Everything a request is served from, built once by InitTarvel and shared
+// read-only by every connection thread (the session store locks itself).
+#pragma once
+
+#include <string>
+
+#include "core/access_log.h"
+#include "core/document_root.h"
+#include "core/error_log.h"
+#include "core/extension_libraries.h"
+#include "core/mime_types.h"
+#include "core/password_file.h"
+#include "core/request_router.h"
+#include "core/server_config.h"
+#include "core/session_store.h"
+#include "framework/core_contract/records.h"
+
+namespace tarvel {
+
+struct TSite {
+  TSite(TServerConfig AConfig, TErrorLog& AErrorLog, TAccessLog& AAccessLog,
+        TExtensionLibraries& AExtensions, TIdHTTPServer& AServer)
+      : Config(std::move(AConfig)),
+        Root(Config.DocumentRoot),
+        Router(Config.Locations, Config.Extensions),
+        Mime(Config.MimeTypes),
+        Sessions(Config.SessionTimeout),
+        ErrorLog(AErrorLog),
+        AccessLog(AAccessLog),
+        Extensions(AExtensions),
+        Server(AServer) {}
+
+  const TServerConfig Config;
+  const TDocumentRoot Root;
+  const TRequestRouter Router;
+  const TMimeTypes Mime;
+  TSessionStore Sessions;
+  TPasswordFile Users;  // filled before serving starts, read-only after
+  TErrorLog& ErrorLog;
+  TAccessLog& AccessLog;
+  const TExtensionLibraries& Extensions;
+  TIdHTTPServer& Server;  // its OnLog reaches ErrorLog
+};
+
+}  // namespace tarvel

@@ -1,0 +1,172 @@
+// Requests routed to extension libraries: what the engine puts into the
+// records, sessions, credentials, and failures of the extension.
+#include <future>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "rtl/strings.h"
+#include "tests/core/probe_gate.h"
+#include "tests/core/site_fixture.h"
+
+namespace tarvel::testing {
+namespace {
+
+// The probe's echo as a name=value list.
+TStringList Echoed(const THttpReply& Reply) {
+  TStringList lines;
+  lines.SetText(Reply.Body);
+  return lines;
+}
+
+using core_Extensions = SiteFixture;
+
+TEST_F(core_Extensions, TheRecordsCarryWhatTheExtensionsExpect) {
+  Serve("", "[Limits]\nCoreProbe=7\n");
+  THttpClient client = Client();
+  THttpReply byLocation = client.Get("/probe/echo");
+  ASSERT_EQ(byLocation.Status, 200);
+  TStringList echo = Echoed(byLocation);
+  EXPECT_EQ(echo.Values("Document"), "/echo") << "the path below the location's prefix";
+  EXPECT_EQ(echo.Values("ServerRoot"), Site.Path());
+  EXPECT_EQ(echo.Values("DocumentRoot"), Site.Path() + "htdocs/");
+  EXPECT_EQ(echo.Values("Command"), "GET");
+  EXPECT_EQ(echo.Values("Content"), "") << "a location without a file";
+  EXPECT_EQ(echo.Values("ContentType"), "text/html");
+  EXPECT_EQ(echo.Values("MaxConnections"), "7") << "[Limits] reaches SetMaxConnections";
+  EXPECT_EQ(byLocation.Header("content-type"), "text/plain") << "the extension's type is sent";
+
+  TStringList bySuffix = Echoed(client.Get("/sub/page.probe"));
+  EXPECT_EQ(bySuffix.Values("Document"), "/sub/page.probe");
+  EXPECT_EQ(bySuffix.Values("Content"), "probe page");
+  EXPECT_EQ(bySuffix.Values("ContentLength"), "10");
+  EXPECT_EQ(bySuffix.Values("ContentType"), "application/octet-stream");
+}
+
+TEST_F(core_Extensions, ALocationWinsOverASuffixAndMissingFilesNeverReachASuffixRoute) {
+  Site.Write("htdocs/probe/real.html", "a real file");
+  Serve();
+  THttpClient client = Client();
+  TStringList echo = Echoed(client.Get("/probe/real.html"));
+  EXPECT_EQ(echo.Values("Content"), "a real file");
+  EXPECT_EQ(echo.Values("ContentType"), "text/html");
+  THttpReply missing = client.Get("/sub/missing.probe");
+  EXPECT_EQ(missing.Status, 404);
+  EXPECT_EQ(missing.Body.find("Document="), std::string::npos) << "the extension was called";
+}
+
+TEST_F(core_Extensions, ParamsComeFromTheQueryThenTheUrlEncodedBody) {
+  Serve();
+  THttpClient client = Client();
+  TStringList query = Echoed(client.Get("/probe/echo?a=1&b=x%20y+z&a=2&flag&e=%26%3D"));
+  EXPECT_EQ(query.Values("Params"), "a=1,\"b=x y z\",a=2,flag=,e=&=");
+  std::string longValue(10000, 'v');
+  TStringList post = Echoed(client.Post("/probe/echo?q=1", "p=hello+world&amp=%26&long=" + longValue));
+  EXPECT_EQ(post.Values("Command"), "POST");
+  EXPECT_EQ(post.Values("Params"), "q=1,\"p=hello world\",amp=&,long=" + longValue);
+  TStringList other = Echoed(client.Post("/probe/echo", "{\"p\":1}", "application/json"));
+  EXPECT_EQ(other.Values("Params"), "") << "only url-encoded bodies are parsed";
+}
+
+TEST_F(core_Extensions, EachClientKeepsOneSessionAcrossRequests) {
+  Serve();
+  THttpClient first = Client(), second = Client();
+  first.KeepCookies();
+  second.KeepCookies();
+  THttpReply opening = first.Get("/probe/count");
+  EXPECT_EQ(opening.Body, "1");
+  ASSERT_EQ(opening.HeaderCount("set-cookie"), 1u);
+  std::string cookie = opening.Header("set-cookie");
+  ASSERT_EQ(cookie.size(), 14u + 32u + 32u) << cookie;
+  EXPECT_EQ(cookie.substr(0, 14), "TarvelSession=");
+  EXPECT_EQ(cookie.find_first_not_of("0123456789abcdef", 14), 46u) << cookie;
+  EXPECT_EQ(cookie.substr(46), "; Path=/; HttpOnly; SameSite=Lax");
+  THttpReply again = first.Get("/probe/count");
+  EXPECT_EQ(again.Body, "2");
+  EXPECT_EQ(again.HeaderCount("set-cookie"), 0u);
+  EXPECT_EQ(second.Get("/probe/count").Body, "1");
+  EXPECT_EQ(first.Get("/probe/count").Body, "3");
+
+  THttpClient stranger = Client();
+  stranger.AddHeader("Cookie: TarvelSession=0123456789abcdef0123456789abcdef");
+  THttpReply fresh = stranger.Get("/probe/count");
+  EXPECT_EQ(fresh.Body, "1") << "an unknown id gets a fresh session";
+  EXPECT_EQ(fresh.Header("set-cookie").find("0123456789abcdef0123456789abcdef"), std::string::npos);
+}
+
+TEST_F(core_Extensions, OnlyVerifiedCredentialsGiveAnIdentity) {
+  Serve();
+  struct {
+    const char* User;
+    const char* Password;
+    const char* Identity;
+  } cases[] = {
+      {"alice", "wonderland", "alice"},  // sha-crypt
+      {"bob", "builder", "bob"},         // yescrypt
+      {"carol", "secret", "carol"},      // bcrypt
+      {"alice", "Wonderland", ""},       {"nobody", "wonderland", ""},
+      {"plain", "secret", ""},           // a plain-text line is refused
+      {"", "", ""},
+  };
+  for (const auto& c : cases) {
+    THttpClient client = Client();
+    if (*c.User) client.SetCredentials(c.User, c.Password);
+    EXPECT_EQ(Echoed(client.Get("/probe/echo")).Values("Identity"), c.Identity) << c.User << ":" << c.Password;
+    THttpReply secret = client.Get("/private/secret.html");
+    EXPECT_EQ(secret.Status, *c.Identity ? 200 : 403) << c.User;
+    EXPECT_EQ(secret.Body, *c.Identity ? "top secret" : "") << c.User;
+  }
+  EXPECT_NE(Server->ErrorLog().find("Password file " + Site.Path() + "conf/users line 5: "), std::string::npos)
+      << Server->ErrorLog();
+}
+
+TEST_F(core_Extensions, TheLoginPathAsksForCredentialsAndRedirectsOnceTheyAreGood) {
+  Serve();
+  THttpClient anonymous = Client();
+  THttpReply challenge = anonymous.Get("/login");
+  EXPECT_EQ(challenge.Status, 401);
+  EXPECT_EQ(challenge.Header("www-authenticate"), "Basic realm=\"Tarvel\"");
+  THttpClient wrong = Client();
+  wrong.SetCredentials("alice", "nope");
+  EXPECT_EQ(wrong.Get("/login").Status, 401);
+  THttpClient right = Client();
+  right.SetCredentials("alice", "wonderland");
+  THttpReply redirect = right.Get("/login");
+  EXPECT_EQ(redirect.Status, 302);
+  EXPECT_EQ(redirect.Header("location"), "/");
+}
+
+TEST_F(core_Extensions, AnythingThrownOutOfAnExtensionIs500AndServingGoesOn) {
+  Serve();
+  THttpClient client = Client();
+  THttpReply thrown = client.Get("/probe/throw");
+  EXPECT_EQ(thrown.Status, 500);
+  EXPECT_EQ(thrown.Body, "Internal Server Error");
+  EXPECT_NE(Server->ErrorLog().find("[error]  Extension CoreProbe on /throw: an error of unknown type"),
+            std::string::npos)
+      << Server->ErrorLog();
+  EXPECT_EQ(client.Get("/probe/echo").Status, 200);
+  EXPECT_EQ(Client().Get("/page.html").Status, 200);
+}
+
+TEST_F(core_Extensions, APoolErrorOfTheRequestFilterKindIs500) {
+  Serve("", "[Limits]\nCoreProbe=1\n");
+  TProbeGate gate;
+  auto held = std::async(std::launch::async, [&] { return Client().Get("/probe/echo?" + gate.Param()); });
+  ASSERT_TRUE(gate.WaitEntered());
+  THttpReply refused = Client().Get("/probe/echo");
+  gate.Open();
+  EXPECT_EQ(held.get().Status, 200);
+  EXPECT_EQ(refused.Status, 500);
+  EXPECT_NE(Server->ErrorLog().find("Too many active connections"), std::string::npos);
+  EXPECT_EQ(Client().Get("/probe/echo").Status, 200);
+}
+
+TEST_F(core_Extensions, AnUnloadableLibraryGives500) {
+  Serve("", "[Locations]\n/gone/=NoSuchLibrary\n");
+  EXPECT_EQ(Client().Get("/gone/x").Status, 500);
+  EXPECT_NE(Server->ErrorLog().find("Extension library NoSuchLibrary not available"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tarvel::testing
