@@ -9,6 +9,7 @@ packages=(
   libmicrohttpd-dev libcurl4-openssl-dev libcrypt-dev
   unixodbc unixodbc-dev libsqliteodbc odbc-postgresql sqlite3
   postgresql
+  qt6-base-dev xvfb trayer xdotool imagemagick fonts-dejavu-core
 )
 
 missing=()

@@ -1,0 +1,54 @@
+#include "host/console_host.h"
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <iostream>
+
+#include "host/core_binding.h"
+#include "host/server_control.h"
+
+namespace tarvel {
+
+namespace {
+
+// One line per line of the message, whatever its line ends.
+void PrintError(const std::string& Message) {
+  std::string text;
+  for (char c : Message)
+    if (c != '\r') text += c;
+  std::cerr << text << std::endl;
+}
+
+sigset_t StopSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  return signals;
+}
+
+}  // namespace
+
+int RunConsole(const std::string& ModuleFolder) {
+  // Blocked before the core starts its threads, so they inherit the mask
+  // and the signals wait here for sigwait.
+  sigset_t signals = StopSignals();
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  TCoreBinding core(ModuleFolder);
+  TServerControl control(core, PrintError);
+  control.FormCreate();
+  if (!core.CoreInitialized()) {
+    std::cerr << "tarvel: " << core.LastError() << std::endl;
+    control.FormClose();
+    return 1;
+  }
+  std::cerr << "tarvel: running; press Ctrl+C to stop" << std::endl;
+  int received = 0;
+  sigwait(&signals, &received);
+  std::cerr << "tarvel: stopping" << std::endl;
+  control.FormClose();
+  return 0;
+}
+
+}  // namespace tarvel

@@ -1,0 +1,13 @@
+// Console mode: the server runs in the foreground until SIGINT or SIGTERM.
+#pragma once
+
+#include <string>
+
+namespace tarvel {
+
+// Starts the core from ModuleFolder and serves until a stop signal.
+// Returns the process exit code: 0 after a clean stop, 1 when the core
+// could not be loaded or initialised.
+int RunConsole(const std::string& ModuleFolder);
+
+}  // namespace tarvel
