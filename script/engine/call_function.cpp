@@ -1,0 +1,216 @@
+// The call of a function: typing the arguments, choosing the pattern,
+// handing the arguments over, checking the result.
+#include <string>
+
+#include "script/engine/call_frame.h"
+#include "script/engine/control_flow.h"
+#include "script/engine/data_item.h"
+#include "script/engine/quick_type.h"
+#include "script/engine/script_errors.h"
+#include "script/engine/type_of.h"
+#include "script/engine/types.h"
+#include "script/engine/web_script.h"
+
+namespace tarvel {
+
+namespace {
+
+// The type a call sees for an argument node. The node classes that the
+// kinds stand for are read directly: this runs for every argument of every
+// call.
+[[gnu::always_inline]] inline TTypeCode ArgumentType(const TExpr& e, bool bridged) {
+  switch (e.Kind()) {
+    case TExprKind::Var: return static_cast<const TVarExpr&>(e).Item->Type | tcVar;
+    case TExprKind::Array: return static_cast<const TVarExpr&>(e).Item->Type | tcVar | tcArray;
+    case TExprKind::Call: return static_cast<const TFuncExpr&>(e).ResultType | tcFunc;
+    case TExprKind::Const: return QuickTypeOf(static_cast<const TConstExpr&>(e).Value, true, bridged);
+    case TExprKind::Other: break;
+  }
+  return e.GetType();
+}
+
+// A call's type is its declared result; a constant's is fixed unless the
+// object bridge may take its integer for a handle; data items change.
+bool MayChangeType(const TExpr& e, bool bridged) {
+  return e.Kind() != TExprKind::Call && (e.Kind() != TExprKind::Const || bridged);
+}
+
+TTypes ArgumentTypes(const TArgList& args, bool bridged) {
+  TTypes t(args.Count());
+  for (int i = 0; i < args.Count(); ++i) t.Set(i, ArgumentType(*args.Items(i), bridged));
+  return t;
+}
+
+[[noreturn]] void BadArguments(const TFunction& f, const TTypes& args) {
+  std::string patterns;
+  for (const TTypes& p : f.Patterns) patterns += (patterns.empty() ? "" : " ") + p.AsText();
+  throw ERTE("Bad arguments for function \"" + f.Name + "\": Arguments: " + args.AsText() +
+             " Parameter patterns: " + patterns);
+}
+
+// A single pattern gives a precise message; among several, the first that
+// fits is taken.
+int ChoosePattern(const TFunction& f, const TTypes& args, TTypes& effective) {
+  if (f.PatternCount() == 1) {
+    f.PatternAt(0).CheckArgs(f.Name, args, effective);
+    return 0;
+  }
+  for (int i = 0; i < f.PatternCount(); ++i)
+    if (f.PatternAt(i).Match(args, effective)) return i;
+  BadArguments(f, args);
+}
+
+// Arguments whose parameter is VAR or FUNC, and constants, go over as they
+// are; the others are evaluated before the call into a constant node.
+void PlanHandOver(TWebScript* engine, const TArgList& args, const TTypes& effective, TCallFrame& frame) {
+  frame.Handed.Clear();
+  frame.Evaluated.clear();
+  for (int i = 0; i < args.Count(); ++i) {
+    TExpr* e = args.Items(i);
+    if ((effective.Get(i) & (tcVar | tcFunc)) != 0 || e->Kind() == TExprKind::Const) {
+      frame.Handed.Add(e);
+      continue;
+    }
+    if (frame.Slots.size() <= frame.Evaluated.size())
+      frame.Slots.push_back(std::make_unique<TConstExpr>(engine, TValue(), e->Pos));
+    TConstExpr* slot = frame.Slots[frame.Evaluated.size()].get();
+    slot->Pos = e->Pos;
+    frame.Evaluated.emplace_back(e, slot);
+    frame.Handed.Add(slot);
+  }
+}
+
+void Choose(TWebScript* engine, const TFunction& f, const TArgList& args, TCallFrame& frame) {
+  frame.CachedFunc = nullptr;
+  const bool bridged = engine->Bridged();
+  TTypes types = ArgumentTypes(args, bridged);
+  TTypes effective(types.Count());
+  frame.Pattern = ChoosePattern(f, types, effective);
+  PlanHandOver(engine, args, effective, frame);
+  frame.Checked.clear();
+  for (int i = 0; i < types.Count(); ++i)
+    if (MayChangeType(*args.Items(i), bridged)) frame.Checked.emplace_back(args.Items(i), types.Get(i));
+  frame.ChosenBridged = bridged;
+  frame.CachedFunc = &f;
+}
+
+// A defined plain variable, the most common argument of all, is read
+// without the virtual call; everything else evaluates as usual.
+void EvaluateInto(TExpr& arg, TValue& out) {
+  if (arg.Kind() == TExprKind::Var) {
+    const TDataItem& item = *static_cast<TVarExpr&>(arg).Item;
+    if (!item.IsUndefined()) {
+      arg.Engine->SetCurrentPos(arg.Pos);
+      out = item.Value;
+      return;
+    }
+  }
+  out = arg.Eval();
+}
+
+bool StillChosen(const TFunction& f, const TCallFrame& frame, bool bridged) {
+  if (frame.CachedFunc != &f || frame.ChosenBridged != bridged) return false;
+  for (auto& [arg, type] : frame.Checked)
+    if (ArgumentType(*arg, bridged) != type) return false;
+  return true;
+}
+
+void CheckResult(const TFunction& f, const TValue& result, bool bridged) {
+  if (result.IsEmpty()) return;
+  TTypeCode t = QuickTypeOf(result, true, bridged);
+  if ((t & f.ResultType & tcAll) == 0)
+    throw ERTE("Function " + f.Name + " returns type " + TypeText(t) + " instead of " + TypeText(f.ResultType));
+}
+
+// Leaves the frame ready for the next call whatever happened: evaluated
+// values let go (large texts and arrays are not kept alive), the frame free
+// again.
+class TFrameUse {
+public:
+  explicit TFrameUse(TCallFrame& frame) : Frame_(frame) { Frame_.Busy = true; }
+  ~TFrameUse() {
+    for (auto& [arg, slot] : Frame_.Evaluated)
+      if (slot->Value.Kind() == TValueKind::String || slot->Value.IsArray()) slot->Value.Clear();
+    Frame_.Busy = false;
+  }
+  TFrameUse(const TFrameUse&) = delete;
+  TFrameUse& operator=(const TFrameUse&) = delete;
+
+private:
+  TCallFrame& Frame_;
+};
+
+}  // namespace
+
+void TWebScript::CallWithFrame(TFunction& f, const TArgList& args, TValue& result, TCallFrame& frame) {
+  TFrameUse use(frame);
+  if (!StillChosen(f, frame, Bridged_)) Choose(this, f, args, frame);
+  for (auto& [arg, slot] : frame.Evaluated) EvaluateInto(*arg, slot->Value);
+  if (!result.IsEmpty()) result.Clear();
+  f.Eval(frame.Pattern, frame.Handed, result);
+  CheckResult(f, result, Bridged_);
+}
+
+// Here rather than with the other nodes: the whole call path in one place.
+TValue TFuncExpr::Eval() {
+  TValue result;
+  try {
+    Engine->BeforeCall(*this);
+    if (!Func) throw ERTE("Function " + Name + " is not defined");
+    if (!Frame_) Frame_ = std::make_unique<TCallFrame>();
+    if (Frame_->Busy) {
+      Engine->CallFunction(*Func, Args_, result);  // this node is already being called
+    } else {
+      Engine->CallWithFrame(*Func, Args_, result, *Frame_);
+    }
+  } catch (...) {
+    Engine->CallFailed(*this);
+  }
+  return result;
+}
+
+// A frame from the engine's pool, given back when the call ends.
+class TPooledFrame {
+public:
+  explicit TPooledFrame(TWebScript& engine) : Engine_(engine) {
+    if (engine.FramePool_.empty()) {
+      Frame_ = std::make_unique<TCallFrame>();
+    } else {
+      Frame_ = std::move(engine.FramePool_.back());
+      engine.FramePool_.pop_back();
+    }
+    // A pooled frame may have served a function that has since been freed
+    // and whose address a new one now has.
+    Frame_->Invalidate();
+  }
+  ~TPooledFrame() { Engine_.FramePool_.push_back(std::move(Frame_)); }
+  TPooledFrame(const TPooledFrame&) = delete;
+  TPooledFrame& operator=(const TPooledFrame&) = delete;
+  TCallFrame& Frame() { return *Frame_; }
+
+private:
+  TWebScript& Engine_;
+  std::unique_ptr<TCallFrame> Frame_;
+};
+
+void TWebScript::CallFunction(TFunction& f, const TArgList& args, TValue& result) {
+  TPooledFrame pooled(*this);
+  CallWithFrame(f, args, result, pooled.Frame());
+}
+
+void TWebScript::ThrowStop() { throw EStop(); }
+
+void TWebScript::CallFailed(const TFuncExpr& node) {
+  RethrowIfPassing(false);
+  try {
+    throw;
+  } catch (const EStop&) {
+    Msgs_.AddRuntime(node.Pos, "Script stopped.");
+  } catch (const EForwardException& x) {
+    throw EForward(x.Message, node.Pos);
+  } catch (const std::exception& x) {
+    Msgs_.AddRuntime(node.Pos, x.what());
+  }
+}
+
+}  // namespace tarvel

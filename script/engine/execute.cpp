@@ -1,0 +1,101 @@
+// Compiling and running: the engine's side of Compile, and Execute with its
+// time-out.
+#include <string>
+
+#include "script/engine/compile_program.h"
+#include "script/engine/control_flow.h"
+#include "script/engine/script_errors.h"
+#include "script/engine/type_of.h"
+#include "script/engine/web_script.h"
+
+namespace tarvel {
+
+namespace {
+
+// How many calls go by between two looks at the clock while a time-out is
+// armed: often enough to stop within microseconds, rarely enough that the
+// clock costs nothing.
+constexpr int kCallsPerClockRead = 16;
+
+}  // namespace
+
+void TWebScript::Compile() {
+  if (Running_) return;
+  StopRequested_.store(false, std::memory_order_relaxed);
+  Bridged_ = ObjectDetector() != nullptr;
+  RootExpr_.reset();
+  Msgs_.Clear();
+  Compiled_ = false;
+  Items_.ResetDataItems();
+  try {
+    LoadListedPlugins();  // before Compiling: a failure here ends the compilation at once
+    Compiling_ = true;
+    RootExpr_ = CompileProgram(*this);
+  } catch (const EScriptError&) {
+    // A stop error: its message is recorded and there is no tree to run.
+  } catch (...) {
+    Compiling_ = false;
+    CurrentTokenizer = nullptr;
+    throw;
+  }
+  Compiling_ = false;
+  CurrentTokenizer = nullptr;
+  Compiled_ = !Msgs_.HasErrors() && RootExpr_;
+}
+
+void TWebScript::SetCompiledTree(std::unique_ptr<TFuncExpr> root) {
+  if (Running_) return;
+  Msgs_.Clear();
+  Msgs_.RegisterModule(ModuleName_);
+  RootExpr_ = std::move(root);
+  Compiled_ = RootExpr_ != nullptr;
+}
+
+bool TWebScript::Execute() {
+  if (Running_) return false;
+  ModuleName_ = std::string(kMainModuleName);
+  StopRequested_.store(false, std::memory_order_relaxed);
+  Outputs_.assign(1, std::string());
+  ActiveOutput_ = 0;
+  if (!Compiled_) Compile();
+  Bridged_ = ObjectDetector() != nullptr;
+  Running_ = true;
+  try {
+    struct TRunEnd {
+      TWebScript& Engine;
+      ~TRunEnd() { Engine.EndRun(); }
+    } runEnd{*this};
+    if (Msgs_.HasErrors() || !RootExpr_) Msgs_.AddFailure("Script compiled with errors. Can't execute!");
+    Items_.ClearScriptVariables();
+    if (Timeout_ != 0) ArmTimeout();
+    RootExpr_->Eval();
+    return true;
+  } catch (const EExit&) {
+    return true;
+  } catch (const EScriptError&) {
+    return false;
+  }
+}
+
+void TWebScript::EndRun() {
+  TimeoutArmed_ = false;
+  Running_ = false;
+  for (auto& h : Handles_)
+    if (h && h->AutoFree) h.reset();
+  ReleaseBridgeObjects(false);
+}
+
+void TWebScript::ArmTimeout() {
+  Deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(Timeout_);
+  TimeoutCountdown_ = 1;
+  TimeoutArmed_ = true;
+}
+
+void TWebScript::CheckTimeout(const TFuncExpr& node) {
+  TimeoutCountdown_ = kCallsPerClockRead;
+  if (std::chrono::steady_clock::now() <= Deadline_) return;
+  Msgs_.AddRuntime(node.Pos,
+                   "The timeout interval of " + std::to_string(Timeout_) + " second(s) elapsed!");
+}
+
+}  // namespace tarvel

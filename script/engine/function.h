@@ -1,0 +1,113 @@
+// Script functions and the engine's table of them.
+//
+// Everything a script does happens in a function: statements, operators,
+// output, library and host functions alike. A function has an upper-case
+// name, one or more parameter patterns and a result type; the engine picks
+// the first pattern the argument types fit and hands the arguments over as
+// the pattern says (evaluated, or unevaluated for VAR and FUNC parameters).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "script/engine/expr.h"
+#include "script/engine/type_codes.h"
+#include "script/engine/types.h"
+#include "script/engine/value.h"
+
+namespace tarvel {
+
+class TWebScript;
+class TwsLib;
+class TComponent;
+
+// The code module that registered a function: the engine's own library
+// (null) or a plugin library's handle.
+using TModuleHandle = void*;
+
+class TFunction {
+public:
+  TFunction(std::string_view name, TTypeCode resultType);
+  TFunction(std::string_view name, TTypeCode resultType, std::initializer_list<TTypeCode> firstPattern);
+  virtual ~TFunction();
+  TFunction(const TFunction&) = delete;
+  TFunction& operator=(const TFunction&) = delete;
+
+  // pattern is the 0-based place of the matched pattern; args are the
+  // argument nodes as the pattern hands them over (not owned); result is
+  // empty on entry and may stay empty whatever the declared result type.
+  virtual void Eval(int pattern, const TArgList& args, TValue& result) = 0;
+
+  // Appends a pattern unless one with the same text is already there.
+  void AddPattern(std::initializer_list<TTypeCode> codes);
+  void AddPattern(const TTypes& pattern);
+  void AddPatternAlways(const TTypes& pattern);
+  int PatternCount() const { return static_cast<int>(Patterns.size()); }
+  const TTypes& PatternAt(int index) const { return Patterns.at(static_cast<size_t>(index)); }
+
+  std::vector<TTypes> Patterns;
+  std::string Name;               // upper case
+  TTypeCode ResultType;
+  TModuleHandle ModuleHandle = nullptr;
+  TwsLib* Lib = nullptr;          // not owned: the library that added it, if any
+  TWebScript* Engine = nullptr;   // not owned: the engine whose table holds it
+};
+
+// A function's patterns written in place: {{4, 4}, {12}}.
+using TPatternList = std::initializer_list<std::initializer_list<TTypeCode>>;
+
+// A new function of class F with its patterns, for registration tables
+// that add one function per line.
+template <class F>
+std::unique_ptr<F> MakeFunction(std::string_view name, TTypeCode resultType, TPatternList patterns) {
+  auto f = std::make_unique<F>(name, resultType);
+  for (auto p : patterns) f->AddPattern(p);
+  return f;
+}
+
+// The body of a function given by a component's event.
+using TFuncEvalEvent =
+    std::function<void(TComponent* Sender, TWebScript* Script, int pat, const TArgList& args, TValue& Result)>;
+
+class TCompFunction : public TFunction {
+public:
+  using TFunction::TFunction;
+  // Raises ERTE "Can't evaluate function %s. Event OnEval/OnExEval not
+  // defined!" without an event.
+  void Eval(int pattern, const TArgList& args, TValue& result) override;
+
+  TComponent* Component = nullptr;  // not owned: the TwsFunc it was made for
+  TFuncEvalEvent OnEval;
+};
+
+// The functions of one engine, ordered by name without regard to letter
+// case and searched by bisection. The table owns its functions.
+class TFunctionTable {
+public:
+  TFunctionTable() = default;
+  ~TFunctionTable();
+  TFunctionTable(const TFunctionTable&) = delete;
+  TFunctionTable& operator=(const TFunctionTable&) = delete;
+
+  int Count() const { return static_cast<int>(Items_.size()); }
+  TFunction* At(int index) const { return Items_.at(static_cast<size_t>(index)); }
+  TFunction* Find(std::string_view name) const;
+  // Takes ownership. The caller has made sure the name is new.
+  void Insert(std::unique_ptr<TFunction> f);
+  // Gives up ownership of f; false if it is not in the table.
+  bool Remove(const TFunction* f);
+  // Frees every function still in the table.
+  void Clear();
+
+private:
+  size_t LowerBound(std::string_view name) const;
+
+  std::vector<TFunction*> Items_;  // owned
+};
+
+}  // namespace tarvel

@@ -1,0 +1,124 @@
+// The engine object: its properties, its data item and function tables,
+// and the order in which it is built and torn down.
+#include "script/engine/web_script.h"
+
+#include <algorithm>
+
+#include "rtl/exception.h"
+#include "script/engine/builtins.h"
+#include "script/engine/call_frame.h"
+#include "script/engine/tokenizer.h"
+#include "script/engine/type_of.h"
+
+namespace tarvel {
+
+namespace {
+
+constexpr char kPathDelimiter = '/';
+
+std::atomic<const TScriptBridgeHooks*> gBridgeHooks{nullptr};
+
+std::string WithDelimiter(std::string_view value) {
+  std::string path(value);
+  if (path.empty() || path.back() != kPathDelimiter) path += kPathDelimiter;
+  return path;
+}
+
+}  // namespace
+
+TwsObject::~TwsObject() = default;
+
+void SetScriptBridgeHooks(const TScriptBridgeHooks* hooks) { gBridgeHooks.store(hooks, std::memory_order_release); }
+
+void TWebScript::ReleaseBridgeObjects(bool discardBindings) {
+  const TScriptBridgeHooks* hooks = gBridgeHooks.load(std::memory_order_acquire);
+  if (!hooks) return;
+  auto hook = discardBindings ? hooks->DiscardScriptBindings : hooks->ReleaseScriptObjects;
+  if (hook) hook(this);
+}
+
+TWebScript::TWebScript(TComponent* AOwner) : TComponent(AOwner), Bridged_(ObjectDetector() != nullptr) {
+  Outputs_.emplace_back();
+  RegisterBuiltins(*this);
+}
+
+TWebScript::~TWebScript() {
+  // Clients first, while everything they may touch is still here.
+  std::vector<TScriptClient*> clients;
+  clients.swap(Clients_);
+  for (TScriptClient* c : clients) c->ScriptDestroying(this);
+  Outputs_.clear();
+  ReleaseBridgeObjects(true);
+  // The tree goes before the plugins: a plugin whose functions a compiled
+  // tree still calls could not be unloaded.
+  RootExpr_.reset();
+  UnloadAllPlugins();
+  Items_.ClearHostItems();
+  Items_.DataItems.Clear();
+  Functions_.Clear();
+  Handles_.clear();
+}
+
+void TWebScript::SetIncludePath(std::string_view value) { IncludePath_ = WithDelimiter(value); }
+
+void TWebScript::SetPluginPath(std::string_view value) { PluginPath_ = WithDelimiter(value); }
+
+void TWebScript::SetText(std::string_view value) {
+  Text_ = std::string(value);
+  Compiled_ = false;
+  ModuleName_ = std::string(kMainModuleName);
+}
+
+void TWebScript::SetPlugins(const TStrings& names) { PluginsToLoad_.Assign(names); }
+
+void TWebScript::AttachClient(TScriptClient* client) {
+  if (std::find(Clients_.begin(), Clients_.end(), client) == Clients_.end()) Clients_.push_back(client);
+}
+
+void TWebScript::DetachClient(TScriptClient* client) {
+  Clients_.erase(std::remove(Clients_.begin(), Clients_.end(), client), Clients_.end());
+}
+
+// --- Functions -------------------------------------------------------------------
+
+TFunction* TWebScript::AddFunction(std::unique_ptr<TFunction> f) {
+  if (Functions_.Find(f->Name))
+    throw Exception("A function with this name (\"" + f->Name + "\") is already existing");
+  f->Engine = this;
+  f->ModuleHandle = LoadingModule_;
+  TFunction* added = f.get();
+  Functions_.Insert(std::move(f));
+  return added;
+}
+
+bool TWebScript::RemoveFunction(TFunction* f) { return Functions_.Remove(f); }
+
+// --- Data items -------------------------------------------------------------------
+
+void TWebScript::SetHostVariable(std::string_view name, const THostValue& value) {
+  Items_.SetHostVariable(name, value);
+  Compiled_ = false;
+}
+
+void TWebScript::SetHostConstant(std::string_view name, const THostValue& value) {
+  Items_.SetHostConstant(name, value);
+  Compiled_ = false;
+}
+
+void TWebScript::RemoveHostItem(std::string_view name) {
+  if (Running_) return;
+  Items_.RemoveHostItem(name);
+  Compiled_ = false;
+}
+
+void TWebScript::ClearHostItems() {
+  if (Running_) return;
+  Items_.ClearHostItems();
+  Compiled_ = false;
+}
+
+TDataItem* TWebScript::SetDataItem(std::string_view name, const THostValue& value) {
+  return Items_.SetDataItem(name, value);
+}
+
+}  // namespace tarvel
