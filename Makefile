@@ -2,6 +2,7 @@
 # (optimised build serving the demo site). Both install missing packages first.
 JOBS          ?= $(shell nproc)
 TEST_BUILD    ?= build/test
+TSAN_BUILD    ?= build/tsan
 RELEASE_BUILD ?= build/release
 
 .PHONY: deps test build-test build-release run bench clean
@@ -15,6 +16,11 @@ build-test: deps
 
 test: build-test
 	@cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
+	@# ThreadSanitizer cannot share a build with AddressSanitizer: the
+	@# shared random generator is checked in a small build of its own.
+	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARVEL_TSAN=ON >/dev/null
+	@cmake --build $(TSAN_BUILD) --target script_libs_random_tsan -j $(JOBS)
+	@ctest --test-dir $(TSAN_BUILD) -R script_libs_random_tsan --output-on-failure
 
 build-release: deps
 	@cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVEL_BENCH=ON >/dev/null

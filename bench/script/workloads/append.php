@@ -1,0 +1,4 @@
+<?php
+$s = "";
+for ($i = 1; $i <= 1000000; $i++) $s .= "ab";
+echo strlen($s);

@@ -1,0 +1,124 @@
+// Arithmetic functions of the utility library.
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+
+#include "rtl/exception.h"
+#include "script/libs/float_checks.h"
+#include "script/libs/utils_funcs.h"
+
+namespace tarvel {
+
+double CheckedResult(double r, double x, double y) {
+  if (!std::isfinite(x) || !std::isfinite(y)) return r;
+  if (std::isnan(r)) throw Exception(SInvalidOp);
+  if (std::isinf(r)) throw Exception(SOverflow);
+  return r;
+}
+
+namespace {
+
+// A whole number of at most 63 bits, cut to its low 32 bits.
+int32_t LowBits(double whole) {
+  if (!(std::fabs(whole) < 9223372036854775808.0)) throw Exception(SInvalidOp);
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(whole)));
+}
+
+// ln that fails as the platform does: 0 divides by zero, below 0 is invalid.
+double CheckedLn(double x) {
+  if (x == 0) throw Exception(SZeroDivide);
+  if (x < 0) throw Exception(SInvalidOp);
+  return std::log(x);
+}
+
+double CheckedLog2(double x) { return CheckedLn(x) / std::numbers::ln2; }
+
+// The base multiplied by itself by repeated squaring; 1 / product for a
+// negative exponent.
+double IntPower(double base, int64_t exponent) {
+  uint64_t n = exponent < 0 ? uint64_t(-exponent) : uint64_t(exponent);
+  long double result = 1, square = base;
+  for (; n; n >>= 1, square *= square)
+    if (n & 1) result *= square;
+  if (exponent >= 0) return CheckedResult(double(result), base);
+  if (result == 0) throw Exception(SZeroDivide);
+  return CheckedResult(double(1 / result), base);
+}
+
+double Power(double base, double exponent) {
+  if (exponent == 0) return 1;
+  if (base == 0 && exponent > 0) return 0;
+  if (std::trunc(exponent) == exponent && std::fabs(exponent) <= 2147483647.0)
+    return IntPower(base, static_cast<int64_t>(exponent));
+  return CheckedResult(std::exp(exponent * CheckedLn(base)), base, exponent);
+}
+
+// The functions of one float argument that keep it a float.
+template <class Op>
+void Unary(const TArgList& args, TValue& result, Op op) {
+  double x = FloatArg(args, 0);
+  result = TValue(CheckedResult(op(x), x));
+}
+
+}  // namespace
+
+void TAbsFunc::Eval(int, const TArgList& args, TValue& result) {
+  result = TValue(std::fabs(FloatArg(args, 0)));
+}
+
+// nearbyint rounds half to even in the default rounding mode.
+void TRoundFunc::Eval(int, const TArgList& args, TValue& result) {
+  result = TValue(LowBits(std::nearbyint(FloatArg(args, 0))));
+}
+
+void TTruncFunc::Eval(int, const TArgList& args, TValue& result) {
+  result = TValue(LowBits(std::trunc(FloatArg(args, 0))));
+}
+
+void TIntFunc::Eval(int, const TArgList& args, TValue& result) {
+  result = TValue(std::trunc(FloatArg(args, 0)));
+}
+
+void TFracFunc::Eval(int, const TArgList& args, TValue& result) {
+  Unary(args, result, [](double x) { return x - std::trunc(x); });
+}
+
+void TExpFunc::Eval(int, const TArgList& args, TValue& result) {
+  Unary(args, result, [](double x) { return std::exp(x); });
+}
+
+void TLnFunc::Eval(int, const TArgList& args, TValue& result) { result = TValue(CheckedLn(FloatArg(args, 0))); }
+
+void TPowerFunc::Eval(int, const TArgList& args, TValue& result) {
+  result = TValue(Power(FloatArg(args, 0), FloatArg(args, 1)));
+}
+
+void TLogNFunc::Eval(int, const TArgList& args, TValue& result) {
+  double divisor = CheckedLog2(FloatArg(args, 0));
+  if (divisor == 0) throw Exception(SZeroDivide);
+  result = TValue(CheckedLog2(FloatArg(args, 1)) / divisor);
+}
+
+void TSqrFunc::Eval(int, const TArgList& args, TValue& result) {
+  Unary(args, result, [](double x) { return x * x; });
+}
+
+void TSqrtFunc::Eval(int, const TArgList& args, TValue& result) {
+  Unary(args, result, [](double x) { return std::sqrt(x); });
+}
+
+void TSinFunc::Eval(int, const TArgList& args, TValue& result) {
+  Unary(args, result, [](double x) { return std::sin(x); });
+}
+
+void TCosFunc::Eval(int, const TArgList& args, TValue& result) {
+  Unary(args, result, [](double x) { return std::cos(x); });
+}
+
+void TTanFunc::Eval(int, const TArgList& args, TValue& result) {
+  Unary(args, result, [](double x) { return std::tan(x); });
+}
+
+void TPiFunc::Eval(int, const TArgList&, TValue& result) { result = TValue(std::numbers::pi); }
+
+}  // namespace tarvel

@@ -1,0 +1,4 @@
+<!--
+// args: --mode comment
+// out: '<b>yes</b>'#10#13#10
+/--><b><!--= 'yes' /--></b>
