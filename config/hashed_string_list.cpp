@@ -55,46 +55,9 @@ std::string AnsiUpperCase(std::string_view S) {
   return r;
 }
 
-void THashedStringList::CheckIndex(int Index) const {
-  if (Index < 0 || Index >= Count()) IndexError(Index);
-}
-
-std::string THashedStringList::Get(int Index) const {
-  CheckIndex(Index);
-  return FItems[Index].Text;
-}
-
-void THashedStringList::Put(int Index, const std::string& S) {
-  CheckIndex(Index);
-  FItems[Index].Text = S;
-  Changed();
-}
-
-TObject* THashedStringList::GetObject(int Index) const {
-  CheckIndex(Index);
-  return FItems[Index].Object;
-}
-
-void THashedStringList::PutObject(int Index, TObject* AObject) {
-  CheckIndex(Index);
-  FItems[Index].Object = AObject;
-}
-
-void THashedStringList::InsertObject(int Index, const std::string& S, TObject* AObject) {
-  if (Index < 0 || Index > Count()) IndexError(Index);
-  FItems.insert(FItems.begin() + Index, Item{S, AObject});
-  Changed();
-}
-
-void THashedStringList::Delete(int Index) {
-  CheckIndex(Index);
-  FItems.erase(FItems.begin() + Index);
-  Changed();
-}
-
-void THashedStringList::Clear() {
-  FItems.clear();
-  Changed();
+void THashedStringList::Changed() {
+  FValueHashValid = false;
+  TStringList::Changed();
 }
 
 void THashedStringList::UpdateValueHash() const {
@@ -103,7 +66,7 @@ void THashedStringList::UpdateValueHash() const {
     FValueHash->Clear();
   else
     FValueHash = std::make_unique<TStringHash>(256);
-  for (int i = 0; i < Count(); ++i) FValueHash->Add(AnsiUpperCase(FItems[i].Text), i);
+  for (int i = 0; i < Count(); ++i) FValueHash->Add(AnsiUpperCase(Get(i)), i);
   FValueHashValid = true;
 }
 

@@ -47,20 +47,12 @@ private:
 // the rule under which the line index compares lines.
 std::string AnsiUpperCase(std::string_view S);
 
+// A string list whose lookups of whole lines go through a hashed index.
 // The associated objects are not owned. Every change clears the index; the
 // next lookup rebuilds it.
-class THashedStringList : public TStrings {
+class THashedStringList : public TStringList {
 public:
   THashedStringList() = default;
-
-  int Count() const override { return static_cast<int>(FItems.size()); }
-  std::string Get(int Index) const override;
-  void Put(int Index, const std::string& S) override;
-  TObject* GetObject(int Index) const override;
-  void PutObject(int Index, TObject* AObject) override;
-  void InsertObject(int Index, const std::string& S, TObject* AObject) override;
-  void Delete(int Index) override;
-  void Clear() override;
 
   // Position of the line equal to S without regard to case; of several
   // such lines the last one; -1 when there is none.
@@ -69,16 +61,12 @@ public:
 
   std::string ClassName() const override { return "THashedStringList"; }
 
+protected:
+  void Changed() override;
+
 private:
-  struct Item {
-    std::string Text;
-    TObject* Object = nullptr;  // not owned
-  };
-  void CheckIndex(int Index) const;
-  void Changed() { FValueHashValid = false; }
   void UpdateValueHash() const;
 
-  std::vector<Item> FItems;
   // The line index is a cache, so lookups on a const list may rebuild it.
   mutable std::unique_ptr<TStringHash> FValueHash;
   mutable bool FValueHashValid = false;

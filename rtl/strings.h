@@ -103,7 +103,8 @@ public:
 
 protected:
   int CompareStrings(std::string_view a, std::string_view b) const override;
-  void Changed();
+  // Runs after every change of the list's lines or objects.
+  virtual void Changed();
 
 private:
   struct Item {

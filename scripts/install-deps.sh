@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, testing and serving need.
-# Quiet when everything is present; uses sudo only when not run as root.
+# Installs the Debian packages that building, testing and serving need, or
+# the packages named as arguments. Quiet when everything is present; uses
+# sudo only when not run as root.
 set -euo pipefail
 
 packages=(
@@ -11,6 +12,8 @@ packages=(
   postgresql
   qt6-base-dev xvfb trayer xdotool imagemagick fonts-dejavu-core
 )
+
+[[ $# -gt 0 ]] && packages=("$@")
 
 missing=()
 for p in "${packages[@]}"; do

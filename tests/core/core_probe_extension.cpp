@@ -12,7 +12,7 @@
 #include <string>
 
 #include "framework/extension_library.h"
-#include "tests/core/probe_gate.h"
+#include "tests/support/gate.h"
 
 namespace tarvel::testing {
 
@@ -51,7 +51,7 @@ public:
 private:
   void KxMatrixModuleDispatch(TIdHTTPRequestInfo& Request, TIdHTTPResponseInfo& Response) {
     FServerRoot = Request.ServerRoot;
-    if (TProbeGate* gate = TProbeGate::From(Request.Params.Values("gate"))) gate->Enter();
+    if (Gate* gate = Gate::From(Request.Params.Values("gate"))) gate->Enter();
     if (EndsWith(Request.Document, "/throw")) throw 42;
     std::string body;
     if (EndsWith(Request.Document, "/count")) {

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "rtl/strings.h"
-#include "tests/core/probe_gate.h"
+#include "tests/support/gate.h"
 #include "tests/core/site_fixture.h"
 
 namespace tarvel::testing {
@@ -151,7 +151,7 @@ TEST_F(core_Extensions, AnythingThrownOutOfAnExtensionIs500AndServingGoesOn) {
 
 TEST_F(core_Extensions, APoolErrorOfTheRequestFilterKindIs500) {
   Serve("", "[Limits]\nCoreProbe=1\n");
-  TProbeGate gate;
+  Gate gate;
   auto held = std::async(std::launch::async, [&] { return Client().Get("/probe/echo?" + gate.Param()); });
   ASSERT_TRUE(gate.WaitEntered());
   THttpReply refused = Client().Get("/probe/echo");

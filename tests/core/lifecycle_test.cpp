@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "tests/core/probe_gate.h"
+#include "tests/support/gate.h"
 #include "tests/core/site_fixture.h"
 
 namespace tarvel::testing {
@@ -77,7 +77,7 @@ TEST_F(core_Lifecycle, StopLetsRunningRequestsFinishAndRefusesNewClientsAtOnce) 
   std::string request = "GET /page.html HTTP/1.1\r\nHost: x\r\n\r\n", idleReply;
   send(idle, request.data(), request.size(), 0);
   ASSERT_TRUE(WaitForText(idle, "<p>page</p>", 5000, idleReply));
-  TProbeGate gate;
+  Gate gate;
   auto held = std::async(std::launch::async, [&] { return Client().Get("/probe/echo?" + gate.Param()); });
   ASSERT_TRUE(gate.WaitEntered());
   auto stopping = std::async(std::launch::async, [&] { Server->Stop(); });

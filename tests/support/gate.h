@@ -1,9 +1,10 @@
-// Holds a request inside the probe extension until the test lets it go.
-// The gate travels to the extension as the parameter "gate=<address>",
+// Holds a request inside a test extension's handler until the test lets it
+// go. The gate travels to the handler as the parameter "gate=<address>",
 // which works because the test, the core engine and the extension share
 // one process.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -11,7 +12,7 @@
 
 namespace tarvel::testing {
 
-class TProbeGate {
+class Gate {
 public:
   void Enter() {
     std::unique_lock<std::mutex> hold(FLock);
@@ -30,8 +31,8 @@ public:
     FChanged.notify_all();
   }
   std::string Param() const { return "gate=" + std::to_string(reinterpret_cast<std::uintptr_t>(this)); }
-  static TProbeGate* From(const std::string& Text) {
-    return Text.empty() ? nullptr : reinterpret_cast<TProbeGate*>(std::stoull(Text));
+  static Gate* From(const std::string& Text) {
+    return Text.empty() ? nullptr : reinterpret_cast<Gate*>(std::stoull(Text));
   }
 
 private:
