@@ -17,50 +17,11 @@ threads=2
 tarvel="$build/bin/tarvel"
 [[ -x "$tarvel" ]] || { echo "compare_nginx: $tarvel is not built" >&2; exit 1; }
 
-install_missing() {
-  local missing=()
-  command -v wrk >/dev/null || missing+=(wrk)
-  command -v nginx >/dev/null || [[ -x /usr/sbin/nginx ]] || missing+=(nginx)
-  [[ ${#missing[@]} -eq 0 ]] && return
-  local sudo=""
-  [[ $(id -u) -eq 0 ]] || sudo="sudo"
-  echo "compare_nginx: installing ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-}
-
-free_port() {
-  local port
-  while true; do
-    port=$((20000 + RANDOM % 20000))
-    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || { echo "$port"; return; }
-  done
-}
-
-wait_for_port() {
-  for _ in $(seq 100); do
-    (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && return 0
-    sleep 0.1
-  done
-  echo "compare_nginx: nothing listens on port $1" >&2
-  return 1
-}
-
-requests_per_second() {
-  wrk -t"$threads" -c"$connections" -d1s "$1" >/dev/null  # warm-up
-  wrk -t"$threads" -c"$connections" -d"${seconds}s" "$1" | awk '/^Requests\/sec:/ { print $2 }'
-}
-
-install_missing
+here=$(cd "$(dirname "$0")" && pwd)
+"$here/../../scripts/install-bench-deps.sh"
+bench_name=compare_nginx
+source "$here/bench_lib.sh"
 nginx_bin=$(command -v nginx || echo /usr/sbin/nginx)
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
 
 mkdir -p "$work/conf" "$work/htdocs" "$work/logs"
 head -c 2048 /dev/zero | tr '\0' 'x' > "$work/htdocs/file.html"
@@ -76,7 +37,12 @@ AccessLog=
 CONF
 # The same file, no access log, one worker per core: nginx as a site would
 # run it.
+# As root, nginx's workers would drop to an account that cannot read the
+# private work folder and answer 403: keep them as the caller.
+user_line=""
+[[ $(id -u) -eq 0 ]] && user_line="user root;"
 cat > "$work/conf/nginx.conf" <<CONF
+$user_line
 worker_processes auto;
 daemon off;
 pid $work/logs/nginx.pid;
@@ -100,12 +66,12 @@ CONF
 pids+=($!)
 "$nginx_bin" -c "$work/conf/nginx.conf" -e "$work/logs/nginx-error.log" &
 pids+=($!)
-wait_for_port "$tarvel_port"
-wait_for_port "$nginx_port"
+wait_for "http://127.0.0.1:$tarvel_port/file.html"
+wait_for "http://127.0.0.1:$nginx_port/file.html"
 
 echo "2 KB static file, $connections connections, $threads wrk threads, ${seconds}s each, $(nproc) cores"
-tarvel_rps=$(requests_per_second "http://127.0.0.1:$tarvel_port/file.html")
-nginx_rps=$(requests_per_second "http://127.0.0.1:$nginx_port/file.html")
+tarvel_rps=$(measure "http://127.0.0.1:$tarvel_port/file.html")
+nginx_rps=$(measure "http://127.0.0.1:$nginx_port/file.html")
 printf 'tarvel  %12.0f requests/s\n' "$tarvel_rps"
 printf 'nginx   %12.0f requests/s\n' "$nginx_rps"
 awk -v t="$tarvel_rps" -v n="$nginx_rps" 'BEGIN { printf "ratio   %12.2f (tarvel / nginx; target 0.50)\n", t / n }'

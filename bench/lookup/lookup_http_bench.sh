@@ -12,42 +12,10 @@ shop_sql=@LOOKUP_BENCH_SHOP_SQL@
 seconds=${LOOKUP_BENCH_SECONDS:-10}
 connections=16
 
-say() { echo "lookup_http_bench: $*"; }
-for tool in wrk curl sqlite3; do
-  command -v "$tool" >/dev/null || { say "skipped, $tool is not installed"; exit 0; }
-done
+bench_name=lookup_http_bench
+source "@PROJECT_SOURCE_DIR@/bench/http/bench_lib.sh"
+require_tools wrk curl sqlite3
 [[ -x $build/bin/tarvel ]] || { say "skipped, $build/bin/tarvel is not built"; exit 0; }
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# A loopback port that nothing listens on.
-free_port() {
-  local port
-  for _ in $(seq 50); do
-    port=$((20000 + RANDOM % 40000))
-    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || { echo "$port"; return; }
-  done
-  say "no free port found"; exit 1
-}
-
-wait_for() {
-  for _ in $(seq 100); do curl -s -o /dev/null "$1" && return; sleep 0.1; done
-  say "server at $1 did not answer"; exit 1
-}
-
-# Requests per second of one wrk run; fails when any answer was not 2xx.
-measure() {
-  local out
-  out=$(wrk -t2 -c"$connections" -d"${seconds}s" "$1")
-  if grep -q "Non-2xx" <<<"$out"; then say "errors while measuring $1:"; echo "$out"; exit 1; fi
-  awk '/^Requests\/sec:/ { print $2 }' <<<"$out"
-}
 
 # Measuring wrong answers fast proves nothing: check each URL's body first.
 expect_body() {

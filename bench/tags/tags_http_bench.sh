@@ -10,42 +10,10 @@ page=@TAGS_BENCH_SOURCE_DIR@/bench_page.tpl
 seconds=${TAGS_BENCH_SECONDS:-10}
 connections=32
 
-say() { echo "tags_http_bench: $*"; }
-for tool in wrk nginx curl; do
-  command -v "$tool" >/dev/null || { say "skipped, $tool is not installed"; exit 0; }
-done
+bench_name=tags_http_bench
+source "@PROJECT_SOURCE_DIR@/bench/http/bench_lib.sh"
+require_tools wrk nginx curl
 [[ -x $build/bin/tarvel ]] || { say "skipped, $build/bin/tarvel is not built"; exit 0; }
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# A loopback port that nothing listens on.
-free_port() {
-  local port
-  for _ in $(seq 50); do
-    port=$((20000 + RANDOM % 40000))
-    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || { echo "$port"; return; }
-  done
-  say "no free port found"; exit 1
-}
-
-wait_for() {
-  for _ in $(seq 100); do curl -sf -o /dev/null "$1" && return; sleep 0.1; done
-  say "server at $1 did not answer"; exit 1
-}
-
-# Requests per second of one wrk run; fails when any answer was not 2xx.
-measure() {
-  local out
-  out=$(wrk -t2 -c"$connections" -d"${seconds}s" "$1")
-  if grep -q "Non-2xx" <<<"$out"; then say "errors while measuring $1:"; echo "$out"; exit 1; fi
-  awk '/^Requests\/sec:/ { print $2 }' <<<"$out"
-}
 
 tarvel_port=$(free_port)
 mkdir -p "$work/tarvel/conf" "$work/tarvel/htdocs" "$work/tarvel/logs"

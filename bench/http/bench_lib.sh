@@ -1,0 +1,49 @@
+# Shared pieces of the HTTP benchmark scripts; source it after setting
+#   bench_name   the script's name, for messages
+#   connections  wrk connections
+#   seconds      seconds per measured run
+# It makes a work folder ($work) and stops every process whose id the
+# script appends to $pids when the script ends. Loopback only.
+
+say() { echo "$bench_name: $*"; }
+
+work=$(mktemp -d)
+pids=()
+bench_cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
+  [[ -n "${BENCH_KEEP:-}" ]] || rm -rf "$work"
+}
+trap bench_cleanup EXIT
+
+# Skips the benchmark (exit 0) when one of the named commands is missing.
+require_tools() {
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || [[ -x /usr/sbin/$tool ]] || { say "skipped, $tool is not installed"; exit 0; }
+  done
+}
+
+# A loopback port that nothing listens on.
+free_port() {
+  local port
+  for _ in $(seq 50); do
+    port=$((20000 + RANDOM % 40000))
+    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || { echo "$port"; return; }
+  done
+  say "no free port found"; exit 1
+}
+
+# Waits until the URL answers at all (any status).
+wait_for() {
+  for _ in $(seq 100); do curl -s -o /dev/null "$1" && return; sleep 0.1; done
+  say "server at $1 did not answer"; exit 1
+}
+
+# Requests per second of one wrk run after a one-second warm-up; fails when
+# any answer was not 2xx, since measuring errors fast proves nothing.
+measure() {
+  local out
+  wrk -t2 -c"$connections" -d1s "$1" >/dev/null
+  out=$(wrk -t2 -c"$connections" -d"${seconds}s" "$1")
+  if grep -q "Non-2xx" <<<"$out"; then say "errors while measuring $1:"; echo "$out"; exit 1; fi
+  awk '/^Requests\/sec:/ { print $2 }' <<<"$out"
+}
