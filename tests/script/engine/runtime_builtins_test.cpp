@@ -307,8 +307,8 @@ TEST(BuiltinCopyright, StartsWithNameAndVersion) {
 
 INSTANTIATE_TEST_SUITE_P(
     Plugins, BuiltinTest,
-    ::testing::Values(TCase{"LoadNotAvailable", T { return b.Call("LOADPLUGIN", C(b, "tools")); }, "",
-                            "Plugins are not available in this build"},
+    ::testing::Values(TCase{"LoadRefusesParentFolders", T { return b.Call("LOADPLUGIN", C(b, "../tools")); }, "",
+                            "You can't use \"..\\\" in a filename!"},
                       TCase{"NoInfoWithoutPlugin", T { return Send(b, b.Call("GETPLUGININFO", C(b, "tools"), C(b, "Title"))); },
                             "", ""},
                       TCase{"NoLoadedPlugin", T { return Send(b, b.Call("GETLOADEDPLUGIN", C(b, 0))); }, "", ""}));

@@ -1,0 +1,186 @@
+#!/usr/bin/env bash
+# Loads Tarvel serving a script page and nginx with php-fpm serving the
+# same page in PHP, with wrk, in one run, and prints requests/s of both and
+# their ratio. The page greets by a request parameter, counts visits in a
+# session variable and builds a 100-row table in a loop. Both servers run
+# on loopback only and stop when the script ends.
+#
+#   bench/http/compare_php.sh BUILD_DIR [SECONDS] [CONNECTIONS]
+#
+# BUILD_DIR is an optimised build (make build-release gives build/release)
+# with bin/tarvel, TarvelCore and trvs built. wrk, nginx and php-fpm are
+# installed by scripts/install-bench-deps.sh when missing.
+#
+# Every request of a run carries one session cookie, fetched before the
+# run, so all connections count in one session: Tarvel holds the session's
+# lock for each single read or write, and the PHP page closes its session
+# right after counting (session_write_close), as a PHP site under load
+# would. BENCH_SESSION=new measures requests that carry no cookie, so each
+# starts a session of its own. PHP runs with Debian's php-fpm defaults (opcache on) and a static
+# pool of PHP_CHILDREN workers (default: twice the cores).
+set -euo pipefail
+
+build=$(cd "${1:?usage: compare_php.sh BUILD_DIR [SECONDS] [CONNECTIONS]}" && pwd)
+seconds=${2:-10}
+connections=${3:-32}
+threads=2
+children=${PHP_CHILDREN:-$(($(nproc) * 2))}
+tarvel="$build/bin/tarvel"
+for f in "$tarvel" "$build/lib/tarvel/TarvelCore.so" "$build/lib/tarvel/trvs.so"; do
+  [[ -e "$f" ]] || { echo "compare_php: $f is not built" >&2; exit 1; }
+done
+
+# Debian names the program after the PHP version (php-fpm8.2).
+find_php_fpm() {
+  command -v php-fpm 2>/dev/null && return
+  { ls /usr/sbin/php-fpm[0-9]* 2>/dev/null || true; } | sort -V | tail -n 1
+}
+
+# "Cookie: NAME=VALUE" of a new session on the server at URL.
+session_cookie() {
+  curl -s -D - -o /dev/null "$1" | awk -F'[:;] *' 'tolower($1) == "set-cookie" { print "Cookie: " $2; exit }'
+}
+
+# Requests per second of one wrk run, as measure does, with every request
+# in one session (BENCH_SESSION=new: every request starts a new one).
+measure_in_session() {
+  local cookie out
+  cookie=$(session_cookie "$1")
+  [[ -n "$cookie" ]] || { say "$1 started no session"; exit 1; }
+  [[ "${BENCH_SESSION:-shared}" != new ]] || cookie="X-No-Session: 1"
+  wrk -t"$threads" -c"$connections" -d1s -H "$cookie" "$1" >/dev/null
+  out=$(wrk -t"$threads" -c"$connections" -d"${seconds}s" -H "$cookie" "$1")
+  if grep -q "Non-2xx" <<<"$out"; then say "errors while measuring $1:"; echo "$out"; exit 1; fi
+  awk '/^Requests\/sec:/ { print $2 }' <<<"$out"
+}
+
+here=$(cd "$(dirname "$0")" && pwd)
+"$here/../../scripts/install-bench-deps.sh"
+bench_name=compare_php
+source "$here/bench_lib.sh"
+nginx_bin=$(command -v nginx || echo /usr/sbin/nginx)
+php_fpm=$(find_php_fpm)
+[[ -n "$php_fpm" ]] || { say "php-fpm is not installed (scripts/install-bench-deps.sh installs it)"; exit 1; }
+chmod 755 "$work"
+
+mkdir -p "$work/conf" "$work/htdocs" "$work/logs" "$work/sessions"
+tarvel_port=$(free_port)
+nginx_port=$(free_port)
+
+cat > "$work/htdocs/bench.trvs" <<'PAGE'
+<%
+  name := GetParam('name');
+  name := StringReplace(name, '&', '&amp;', rfReplaceAll);
+  name := StringReplace(name, '<', '&lt;', rfReplaceAll);
+  name := StringReplace(name, '>', '&gt;', rfReplaceAll);
+  name := StringReplace(name, '"', '&quot;', rfReplaceAll);
+  visits := StrToIntDef(GetSessionVar('visits'), 0) + 1;
+  SetSessionVar('visits', IntToStr(visits));
+%><!DOCTYPE html>
+<html><head><title>Bench</title></head><body>
+<h1>Hello, <%= name %>!</h1>
+<p>Visit number <%= visits %>.</p>
+<table>
+<% for i := 1 to 100 do begin %><tr><td><%= i %></td><td><%= i * i %></td><td>row <%= i %> for <%= name %></td></tr>
+<% end %></table>
+</body></html>
+PAGE
+
+cat > "$work/htdocs/bench.php" <<'PAGE'
+<?php
+session_start();
+$visits = ($_SESSION['visits'] ?? 0) + 1;
+$_SESSION['visits'] = $visits;
+session_write_close();
+$name = htmlspecialchars($_GET['name'] ?? '', ENT_QUOTES);
+?><!DOCTYPE html>
+<html><head><title>Bench</title></head><body>
+<h1>Hello, <?= $name ?>!</h1>
+<p>Visit number <?= $visits ?>.</p>
+<table>
+<?php for ($i = 1; $i <= 100; $i++) { ?><tr><td><?= $i ?></td><td><?= $i * $i ?></td><td>row <?= $i ?> for <?= $name ?></td></tr>
+<?php } ?></table>
+</body></html>
+PAGE
+
+cat > "$work/conf/httpd.conf" <<CONF
+[Server]
+Listen=127.0.0.1
+Port=$tarvel_port
+DocumentRoot=htdocs
+ErrorLog=logs/error.log
+AccessLog=
+[Extensions]
+.trvs=trvs
+CONF
+
+cat > "$work/conf/php-fpm.conf" <<CONF
+[global]
+pid = $work/logs/php-fpm.pid
+error_log = $work/logs/php-fpm.log
+daemonize = no
+[bench]
+user = $(id -un)
+listen = $work/logs/php-fpm.sock
+; nginx workers may run as another user than the master.
+listen.mode = 0666
+pm = static
+pm.max_children = $children
+php_admin_value[session.save_path] = $work/sessions
+php_admin_value[session.use_strict_mode] = 1
+CONF
+
+# No access log, one worker per core: nginx as a site would run it.
+cat > "$work/conf/nginx.conf" <<CONF
+worker_processes auto;
+daemon off;
+pid $work/logs/nginx.pid;
+error_log $work/logs/nginx-error.log;
+events { worker_connections 1024; }
+http {
+  access_log off;
+  client_body_temp_path $work/logs/body;
+  proxy_temp_path $work/logs/proxy;
+  fastcgi_temp_path $work/logs/fastcgi;
+  uwsgi_temp_path $work/logs/uwsgi;
+  scgi_temp_path $work/logs/scgi;
+  upstream php { server unix:$work/logs/php-fpm.sock; keepalive 16; }
+  server {
+    listen 127.0.0.1:$nginx_port;
+    root $work/htdocs;
+    location ~ \.php\$ {
+      include /etc/nginx/fastcgi_params;
+      fastcgi_param SCRIPT_FILENAME \$document_root\$fastcgi_script_name;
+      fastcgi_keep_conn on;
+      fastcgi_pass php;
+    }
+  }
+}
+CONF
+
+"$tarvel" --console --root "$work" 2>>"$work/logs/tarvel.out" &
+pids+=($!)
+# php-fpm refuses to run as root unless told it may.
+as_root=()
+[[ $(id -u) -ne 0 ]] || as_root=(--allow-to-run-as-root)
+"$php_fpm" --fpm-config "$work/conf/php-fpm.conf" --nodaemonize "${as_root[@]}" 2>>"$work/logs/php-fpm.out" &
+pids+=($!)
+for _ in $(seq 100); do [[ -S "$work/logs/php-fpm.sock" ]] && break; sleep 0.1; done
+[[ -S "$work/logs/php-fpm.sock" ]] || { say "php-fpm did not start"; cat "$work/logs/php-fpm.log" >&2; exit 1; }
+"$nginx_bin" -c "$work/conf/nginx.conf" -e "$work/logs/nginx-error.log" &
+pids+=($!)
+tarvel_url="http://127.0.0.1:$tarvel_port/bench.trvs?name=Ada"
+php_url="http://127.0.0.1:$nginx_port/bench.php?name=Ada"
+wait_for "$tarvel_url"
+wait_for "$php_url"
+tarvel_bytes=$(curl -s "$tarvel_url" | wc -c)
+php_bytes=$(curl -s "$php_url" | wc -c)
+echo "script page: parameter, session counter, 100-row table; $connections connections," \
+  "$threads wrk threads, ${seconds}s each, $(nproc) cores, $children PHP workers"
+echo "page size: tarvel $tarvel_bytes bytes, php $php_bytes bytes"
+tarvel_rps=$(measure_in_session "$tarvel_url")
+php_rps=$(measure_in_session "$php_url")
+printf 'tarvel          %12.0f requests/s\n' "$tarvel_rps"
+printf 'nginx+php-fpm   %12.0f requests/s\n' "$php_rps"
+awk -v t="$tarvel_rps" -v p="$php_rps" \
+  'BEGIN { printf "ratio           %12.2f (tarvel / nginx+php-fpm; target 1.00)\n", t / p }'

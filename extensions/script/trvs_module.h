@@ -1,0 +1,37 @@
+// TmdTRVS, the dispatch module of trvs: the loaded page is HTML with script
+// code between "<%" and "%>"; the module's engine compiles and runs it, and
+// what the script writes is the page.
+#pragma once
+
+#include "extensions/script/host_functions.h"
+#include "framework/matrix_module.h"
+#include "script/engine/web_script.h"
+
+namespace tarvel {
+
+class TwsUtilsLib;
+class TwsFilesLib;
+
+inline constexpr const char* kScriptPageType = "application/trvs";
+inline constexpr const char* kScriptAnswerType = "text/html";
+
+class TmdTRVS : public TKxMatrixModule {
+public:
+  explicit TmdTRVS(TComponent* AOwner);
+  std::string ClassName() const override { return "TmdTRVS"; }
+
+  TWebScript* TRVS;       // owned as a component
+  TwsUtilsLib* UtilsLib;  // owned as a component
+  TwsFilesLib* FilesLib;  // owned as a component
+
+private:
+  void KxMatrixModuleCreate(TObject* Sender);
+  void KxMatrixModuleDispatch(TIdPeerThread* AThread, TIdHTTPRequestInfo* RequestInfo,
+                              TIdHTTPResponseInfo* ResponseInfo);
+
+  // Set for the length of each dispatch; one request at a time uses an
+  // instance, so no lock guards it.
+  TtrvCurrentRequest Current_;
+};
+
+}  // namespace tarvel
