@@ -26,7 +26,10 @@ bool RunBody(const TArgList& args, int first) {
 // A FUNC condition is evaluated anew for every test; a plain one arrived
 // evaluated, once, before the loop.
 bool Condition(int pattern, const TArgList& args) {
-  if (pattern == 0) return ValueToBoolean(args.Items(0)->Eval());
+  if (pattern == 0) {
+    TValue v = args.Items(0)->Eval();
+    return v.Kind() == TValueKind::Boolean ? v.AsBoolean() : ValueToBoolean(v);
+  }
   return BooleanArg(args, 0);
 }
 

@@ -2,6 +2,7 @@
 // handing the arguments over, checking the result.
 #include <string>
 
+#include "script/engine/append_in_place.h"
 #include "script/engine/call_frame.h"
 #include "script/engine/control_flow.h"
 #include "script/engine/data_item.h"
@@ -94,9 +95,10 @@ void Choose(TWebScript* engine, const TFunction& f, const TArgList& args, TCallF
   frame.CachedFunc = &f;
 }
 
-// A defined plain variable, the most common argument of all, is read
-// without the virtual call; everything else evaluates as usual.
+// A defined plain variable, the most common argument of all, and a call
+// are evaluated without the virtual call; everything else as usual.
 void EvaluateInto(TExpr& arg, TValue& out) {
+  if (arg.Kind() == TExprKind::Call) return static_cast<TFuncExpr&>(arg).EvalInto(out);
   if (arg.Kind() == TExprKind::Var) {
     const TDataItem& item = *static_cast<TVarExpr&>(arg).Item;
     if (!item.IsUndefined()) {
@@ -154,9 +156,16 @@ void TWebScript::CallWithFrame(TFunction& f, const TArgList& args, TValue& resul
 // Here rather than with the other nodes: the whole call path in one place.
 TValue TFuncExpr::Eval() {
   TValue result;
+  EvalInto(result);
+  return result;
+}
+
+void TFuncExpr::EvalInto(TValue& result) {
+  if (!result.IsEmpty()) result.Clear();
   try {
     Engine->BeforeCall(*this);
     if (!Func) throw ERTE("Function " + Name + " is not defined");
+    if (AppendShape_ != TAppendShape::No && TryAppendInPlace()) return;
     if (!Frame_) Frame_ = std::make_unique<TCallFrame>();
     if (Frame_->Busy) {
       Engine->CallFunction(*Func, Args_, result);  // this node is already being called
@@ -166,7 +175,14 @@ TValue TFuncExpr::Eval() {
   } catch (...) {
     Engine->CallFailed(*this);
   }
-  return result;
+}
+
+bool TFuncExpr::TryAppendInPlace() {
+  if (AppendShape_ == TAppendShape::Unknown) AppendShape_ = HasAppendShape(*this) ? TAppendShape::Yes : TAppendShape::No;
+  if (AppendShape_ != TAppendShape::Yes) return false;
+  // The shape also fits "n := n + 1": numbers leave at the cheapest test.
+  const TDataItem& target = *static_cast<const TVarExpr*>(Args_.Items(0))->Item;
+  return target.Value.Kind() == TValueKind::String && AppendInPlace(*this);
 }
 
 // A frame from the engine's pool, given back when the call ends.

@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include "rtl/text.h"
+#include "script/engine/builtins.h"
 #include "script/engine/call_frame.h"
 #include "script/engine/control_flow.h"
 #include "script/engine/data_item.h"
@@ -48,7 +49,7 @@ TVarExpr::TVarExpr(TWebScript* engine, TDataItem* item, const TSourcePos& pos)
     : TVarExpr(TExprKind::Var, engine, item, pos) {}
 
 TVarExpr::TVarExpr(TExprKind kind, TWebScript* engine, TDataItem* item, const TSourcePos& pos)
-    : TExpr(kind, engine, item->Name, pos), Item(item) {}
+    : TExpr(kind, engine, item->Name, pos), Item(item), PlainVariable_(typeid(*item) == typeid(TVariable)) {}
 
 TTypeCode TVarExpr::GetType() const { return Item->Type; }
 
@@ -66,7 +67,7 @@ void TVarExpr::Assign(TValue v) {
       ExpectsType(*Item, Item->Type & kBaseAndArray, t & kBaseAndArray);
   }
   if (Engine->OnVarChange) Engine->OnVarChange(Engine, Item, Item->Value, v);
-  if (typeid(*Item) == typeid(TVariable)) {
+  if (PlainVariable_) {
     // What TVariable::SetValue does, with the type already known: this is
     // the assignment of every loop counter and every SET.
     Item->Value = std::move(v);
@@ -138,7 +139,9 @@ void TArrayExpr::Assign(TValue v) {
 TFuncExpr::TFuncExpr(TWebScript* engine, std::string_view name, const TSourcePos& pos)
     : TExpr(TExprKind::Call, engine, UpperCase(name), pos),
       Func(engine->FindFunction(name)),
-      ResultType(Func ? Func->ResultType : tcVoid) {}
+      ResultType(Func ? Func->ResultType : tcVoid),
+      IsSet_(Func && typeid(*Func) == typeid(TSetFunc)),
+      AppendShape_(IsSet_ ? TAppendShape::Unknown : TAppendShape::No) {}
 
 TFuncExpr::~TFuncExpr() {
   for (int i = 0; i < Args_.Count(); ++i) delete Args_.Items(i);
@@ -148,12 +151,14 @@ void TFuncExpr::AddArg(std::unique_ptr<TExpr> e) {
   if (!e) return;
   Args_.Add(e.release());
   if (Frame_) Frame_->Invalidate();
+  if (IsSet_) AppendShape_ = TAppendShape::Unknown;
 }
 
 void TFuncExpr::InsertArg(int index, std::unique_ptr<TExpr> e) {
   if (!e) return;
   Args_.Insert(index, e.release());
   if (Frame_) Frame_->Invalidate();
+  if (IsSet_) AppendShape_ = TAppendShape::Unknown;
 }
 
 }  // namespace tarvel

@@ -77,6 +77,9 @@ public:
   TDataItem* Item;  // not owned: lives in the engine's data item table
 
 protected:
+  // Whether Item is a TVariable, whose SetValue Assign does itself.
+  bool PlainVariable_;
+
   TVarExpr(TExprKind kind, TWebScript* engine, TDataItem* item, const TSourcePos& pos);
 };
 
@@ -132,7 +135,7 @@ private:
 // A call of a named engine function. The function is looked up when the
 // node is made; Func stays null when there is none (the compiler reports
 // that as "Function %s is not defined").
-class TFuncExpr : public TExpr {
+class TFuncExpr final : public TExpr {
 public:
   TFuncExpr(TWebScript* engine, std::string_view name, const TSourcePos& pos);
   ~TFuncExpr() override;
@@ -150,6 +153,9 @@ public:
   // function. Every failure becomes one run-time message at the innermost
   // call node that sees it; control-flow exceptions pass on.
   TValue Eval() override;
+  // Eval into result (emptied first), sparing a temporary: a call that
+  // evaluates an argument call puts its value straight where it is needed.
+  void EvalInto(TValue& result);
 
   TFunction* Func;               // not owned: lives in the engine's function table
   TTypeCode ResultType;
@@ -157,6 +163,13 @@ public:
 private:
   TArgList Args_;                      // owned nodes
   std::unique_ptr<TCallFrame> Frame_;  // scratch space reused by every call of this node
+  // For a call of "SET": whether its arguments have the shape of an
+  // append (append_in_place.h), looked at when it first runs and again
+  // after its arguments change.
+  enum class TAppendShape : uint8_t { No, Unknown, Yes };
+  bool TryAppendInPlace();
+  bool IsSet_ = false;
+  TAppendShape AppendShape_ = TAppendShape::No;
 };
 
 }  // namespace tarvel

@@ -50,11 +50,6 @@ void TValue::Release() noexcept {
   Kind_ = TValueKind::Empty;
 }
 
-void TValue::Clear() noexcept {
-  if (HasShared()) Release();
-  Kind_ = TValueKind::Empty;
-}
-
 std::string_view TValue::AsString() const {
   return (Kind_ == TValueKind::String && P_) ? std::string_view(StringRep()->Text) : std::string_view();
 }

@@ -74,7 +74,10 @@ public:
   TValueKind Kind() const { return Kind_; }
   bool IsEmpty() const { return Kind_ == TValueKind::Empty; }
   bool IsArray() const { return Kind_ == TValueKind::Array; }
-  void Clear() noexcept;
+  void Clear() noexcept {
+    if (HasShared()) Release();
+    Kind_ = TValueKind::Empty;
+  }
 
   // The raw contents; each requires the value to be of that kind (use the
   // conversions of value_convert.h for anything else).

@@ -130,5 +130,35 @@ TEST(CompilerRuns, TimeoutEndsAnEndlessLoop) {
       << o.Messages;
 }
 
+// "s := s + e" appends to s's own text; whoever else holds the old text
+// keeps it, and the statement still fails and reports as any other.
+TEST(CompilerRuns, AppendingToAStringVariable) {
+  ExpectRuns({
+      {"s := ''; for i := 1 to 3 do s := s + 'ab'; Send(s)", "ababab", "", true},
+      {"s := 'a'; t := s; s := s + 'b'; u := 'c'; s := s + u; s := s + s; Send(s, t, u)", "abcabcac", "", true},
+      {"s := 'a'; s := s + 1",
+       "", "RUNTIME ERROR: Bad arguments for function \"+\": Arguments: (VAR STRING, INTEGER) Parameter patterns: "
+       "(INTEGER/FLOAT, INTEGER/FLOAT) (STRING, STRING) [line: 1, column: 18]", false},
+      {"s := 'a'; u := 5; s := s + u; Send(s)",
+       "", "RUNTIME ERROR: Bad arguments for function \"+\": Arguments: (VAR STRING, VAR INTEGER) Parameter "
+       "patterns: (INTEGER/FLOAT, INTEGER/FLOAT) (STRING, STRING) [line: 1, column: 26]", false},
+  });
+}
+
+TEST(CompilerRuns, AppendingStillTellsTheHooks) {
+  TWebScript engine;
+  std::string changes, calls;
+  engine.OnVarChange = [&](TWebScript*, TDataItem*, const TValue& old, const TValue& now) {
+    changes += std::string(old.AsString()) + ">" + std::string(now.AsString()) + " ";
+  };
+  TOutcome o = CompileAndRun(engine, "s := 'a'; s := s + 'b'; Send(s)");
+  EXPECT_EQ(changes, ">a a>ab ");
+  engine.OnVarChange = nullptr;
+  engine.OnDebug = [&](TWebScript*, TExpr* e) { calls += e->Name + " "; };
+  engine.Execute();
+  EXPECT_EQ(calls, "SCRIPT SET SET + SEND ");
+  EXPECT_EQ(engine.GetOutput(0), "ab");
+}
+
 }  // namespace
 }  // namespace tarvel::testing
