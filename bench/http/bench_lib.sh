@@ -47,3 +47,13 @@ measure() {
   if grep -q "Non-2xx" <<<"$out"; then say "errors while measuring $1:"; echo "$out"; exit 1; fi
   awk '/^Requests\/sec:/ { print $2 }' <<<"$out"
 }
+
+# nginx's temporary folders, all inside the work folder DIR (an http-block
+# fragment): nginx otherwise writes below /var/lib/nginx, which an
+# unprivileged run may not reach.
+nginx_temp_paths() {
+  local kind
+  for kind in client_body proxy fastcgi uwsgi scgi; do
+    echo "  ${kind}_temp_path $1/$kind;"
+  done
+}

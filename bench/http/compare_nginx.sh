@@ -50,11 +50,7 @@ error_log $work/logs/nginx-error.log;
 events { worker_connections 1024; }
 http {
   access_log off;
-  client_body_temp_path $work/logs/body;
-  proxy_temp_path $work/logs/proxy;
-  fastcgi_temp_path $work/logs/fastcgi;
-  uwsgi_temp_path $work/logs/uwsgi;
-  scgi_temp_path $work/logs/scgi;
+$(nginx_temp_paths "$work/logs")
   server {
     listen 127.0.0.1:$nginx_port;
     root $work/htdocs;

@@ -50,11 +50,7 @@ events { worker_connections 1024; }
 http {
   access_log off;
   default_type text/html;
-  client_body_temp_path $work/nginx/temp;
-  proxy_temp_path $work/nginx/temp;
-  fastcgi_temp_path $work/nginx/temp;
-  uwsgi_temp_path $work/nginx/temp;
-  scgi_temp_path $work/nginx/temp;
+$(nginx_temp_paths "$work/nginx/temp")
   server { listen 127.0.0.1:$nginx_port; root $work/nginx/htdocs; }
 }
 CONF
