@@ -23,6 +23,14 @@ void RegisterBuiltins(TWebScript& engine);
     void Eval(int pattern, const TArgList& args, TValue& result) override; \
   };
 
+// A built-in that works on argument values alone (function.h).
+#define TARVEL_VALUE_BUILTIN(Class)                   \
+  class Class : public TValueFunction {               \
+  public:                                             \
+    using TValueFunction::TValueFunction;             \
+    TValueOp ValueOp(int pattern) const override;     \
+  };
+
 // Blocks, assignment and arrays.
 TARVEL_BUILTIN(TBeginFunc)
 TARVEL_BUILTIN(TSetFunc)
@@ -55,42 +63,47 @@ TARVEL_BUILTIN(TWhileFunc)
 TARVEL_BUILTIN(TRepeatFunc)
 TARVEL_BUILTIN(TForFunc)
 // Comparisons.
-TARVEL_BUILTIN(TGreaterFunc)
-TARVEL_BUILTIN(TLessFunc)
-TARVEL_BUILTIN(TEqualFunc)
-TARVEL_BUILTIN(TUnEqualFunc)
-TARVEL_BUILTIN(TGreaterEqualFunc)
-TARVEL_BUILTIN(TLessEqualFunc)
+TARVEL_VALUE_BUILTIN(TGreaterFunc)
+TARVEL_VALUE_BUILTIN(TLessFunc)
+TARVEL_VALUE_BUILTIN(TEqualFunc)
+TARVEL_VALUE_BUILTIN(TUnEqualFunc)
+TARVEL_VALUE_BUILTIN(TGreaterEqualFunc)
+TARVEL_VALUE_BUILTIN(TLessEqualFunc)
 // Arithmetic and logic.
-TARVEL_BUILTIN(TNotFunc)
-TARVEL_BUILTIN(TAndFunc)
-TARVEL_BUILTIN(TOrFunc)
-TARVEL_BUILTIN(TXorFunc)
-TARVEL_BUILTIN(TNegFunc)
-TARVEL_BUILTIN(TAddFunc)
-TARVEL_BUILTIN(TSubFunc)
-TARVEL_BUILTIN(TMulFunc)
-TARVEL_BUILTIN(TDivideFunc)
-TARVEL_BUILTIN(TDivFunc)
-TARVEL_BUILTIN(TModFunc)
+TARVEL_VALUE_BUILTIN(TNotFunc)
+TARVEL_VALUE_BUILTIN(TAndFunc)
+TARVEL_VALUE_BUILTIN(TOrFunc)
+TARVEL_VALUE_BUILTIN(TXorFunc)
+TARVEL_VALUE_BUILTIN(TNegFunc)
+TARVEL_VALUE_BUILTIN(TAddFunc)
+TARVEL_VALUE_BUILTIN(TSubFunc)
+TARVEL_VALUE_BUILTIN(TMulFunc)
+TARVEL_VALUE_BUILTIN(TDivideFunc)
+TARVEL_VALUE_BUILTIN(TDivFunc)
+TARVEL_VALUE_BUILTIN(TModFunc)
 TARVEL_BUILTIN(TIncFunc)
 TARVEL_BUILTIN(TDecFunc)
 TARVEL_BUILTIN(TLengthFunc)
 TARVEL_BUILTIN(TCopyrightFunc)
 
 #undef TARVEL_BUILTIN
+#undef TARVEL_VALUE_BUILTIN
 
 // Shared argument readers: an argument handed over evaluated, converted to
 // the kind the function needs (a call's declared result type only says
 // which kinds its value may have). Conversion failures raise ERTE.
-inline int32_t IntegerArg(const TArgList& args, int i) {
-  const TValue& v = args.Value(i);
+inline int32_t IntegerOf(const TValue& v) {
   return v.Kind() == TValueKind::Integer ? v.AsInteger() : ValueToInteger(v);
 }
-inline bool BooleanArg(const TArgList& args, int i) {
-  const TValue& v = args.Value(i);
+inline bool BooleanOf(const TValue& v) {
   return v.Kind() == TValueKind::Boolean ? v.AsBoolean() : ValueToBoolean(v);
 }
+inline int32_t IntegerArg(const TArgList& args, int i) { return IntegerOf(args.Value(i)); }
+inline bool BooleanArg(const TArgList& args, int i) { return BooleanOf(args.Value(i)); }
+// What IF does once its condition (argument 0) has been evaluated: the
+// branches are the other arguments, as IF's pattern hands them over.
+void RunIf(int pattern, const TValue& condition, const TArgList& args);
+
 inline std::string TextArg(const TArgList& args, int i) { return ValueToText(args.Value(i)); }
 
 }  // namespace tarvel

@@ -1,5 +1,6 @@
 // Arithmetic and logic operators, inc and dec, length and copyright.
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -19,7 +20,8 @@ enum class TArith { Add, Sub, Mul };
 
 // Two integers give a 32-bit integer or fail with "Integer overflow"; any
 // other numbers give a 64-bit float.
-TValue Arith(TArith op, const TValue& a, const TValue& b) {
+template <TArith op>
+TValue Arith(const TValue& a, const TValue& b) {
   if (a.Kind() == TValueKind::Integer && b.Kind() == TValueKind::Integer) {
     int32_t r = 0;
     bool overflow = op == TArith::Add   ? __builtin_add_overflow(a.AsInteger(), b.AsInteger(), &r)
@@ -32,54 +34,31 @@ TValue Arith(TArith op, const TValue& a, const TValue& b) {
   return TValue(op == TArith::Add ? x + y : op == TArith::Sub ? x - y : x * y);
 }
 
-int32_t CheckedDivisor(const TArgList& args) {
-  int32_t d = IntegerArg(args, 1);
+int32_t CheckedDivisor(const TValue& v) {
+  int32_t d = IntegerOf(v);
   if (d == 0) throw ERTE(kDivisionByZero);
   return d;
 }
 
 // Pattern 0 works on Booleans, pattern 1 bitwise on integers.
 template <class Op>
-void Logic(int pattern, const TArgList& args, TValue& result, Op op) {
-  if (pattern == 0) {
-    result = TValue(static_cast<bool>(op(BooleanArg(args, 0), BooleanArg(args, 1))));
-  } else {
-    result = TValue(static_cast<int32_t>(op(IntegerArg(args, 0), IntegerArg(args, 1))));
-  }
+TValueOp Logic(int pattern) {
+  if (pattern == 0)
+    return [](const TValueArgs& a, TValue& r) { r = TValue(static_cast<bool>(Op()(BooleanOf(a[0]), BooleanOf(a[1])))); };
+  return [](const TValueArgs& a, TValue& r) { r = TValue(static_cast<int32_t>(Op()(IntegerOf(a[0]), IntegerOf(a[1])))); };
 }
 
 // The variable (argument 0) takes its value plus delta times the step,
 // through the assignment rules.
-void Step(int pattern, const TArgList& args, TArith op) {
+template <TArith op>
+void Step(int pattern, const TArgList& args) {
   TExpr& var = *args.Items(0);
   TValue step = pattern == 0 ? TValue(1) : args.Value(1);
-  var.Assign(Arith(op, var.Eval(), step));
+  var.Assign(Arith<op>(var.Eval(), step));
 }
 
-}  // namespace
-
-void TNotFunc::Eval(int pattern, const TArgList& args, TValue& result) {
-  if (pattern == 0) {
-    result = TValue(!BooleanArg(args, 0));
-  } else {
-    result = TValue(~IntegerArg(args, 0));
-  }
-}
-
-void TAndFunc::Eval(int pattern, const TArgList& args, TValue& result) {
-  Logic(pattern, args, result, [](auto a, auto b) { return a & b; });
-}
-
-void TOrFunc::Eval(int pattern, const TArgList& args, TValue& result) {
-  Logic(pattern, args, result, [](auto a, auto b) { return a | b; });
-}
-
-void TXorFunc::Eval(int pattern, const TArgList& args, TValue& result) {
-  Logic(pattern, args, result, [](auto a, auto b) { return a ^ b; });
-}
-
-void TNegFunc::Eval(int, const TArgList& args, TValue& result) {
-  const TValue& v = args.Value(0);
+void Negate(const TValueArgs& a, TValue& result) {
+  const TValue& v = a[0];
   if (v.Kind() != TValueKind::Integer) {
     result = TValue(-ValueToFloat(v));
   } else if (v.AsInteger() == std::numeric_limits<int32_t>::min()) {
@@ -89,45 +68,67 @@ void TNegFunc::Eval(int, const TArgList& args, TValue& result) {
   }
 }
 
-// Pattern 0 adds numbers, pattern 1 joins texts.
-void TAddFunc::Eval(int pattern, const TArgList& args, TValue& result) {
-  if (pattern == 0) {
-    result = Arith(TArith::Add, args.Value(0), args.Value(1));
-    return;
-  }
-  std::string text = TextArg(args, 0);
-  AppendValueText(text, args.Value(1));
+void JoinTexts(const TValueArgs& a, TValue& result) {
+  std::string text = ValueToText(a[0]);
+  AppendValueText(text, a[1]);
   result = TValue(std::move(text));
 }
 
-void TSubFunc::Eval(int, const TArgList& args, TValue& result) {
-  result = Arith(TArith::Sub, args.Value(0), args.Value(1));
-}
-
-void TMulFunc::Eval(int, const TArgList& args, TValue& result) {
-  result = Arith(TArith::Mul, args.Value(0), args.Value(1));
-}
-
-void TDivideFunc::Eval(int, const TArgList& args, TValue& result) {
-  double d = ValueToFloat(args.Value(1));
+void Divide(const TValueArgs& a, TValue& result) {
+  double d = ValueToFloat(a[1]);
   if (d == 0) throw ERTE(kDivisionByZero);
-  result = TValue(ValueToFloat(args.Value(0)) / d);
+  result = TValue(ValueToFloat(a[0]) / d);
 }
 
-void TDivFunc::Eval(int, const TArgList& args, TValue& result) {
-  int32_t d = CheckedDivisor(args), n = IntegerArg(args, 0);
+void IntegerDivide(const TValueArgs& a, TValue& result) {
+  int32_t d = CheckedDivisor(a[1]), n = IntegerOf(a[0]);
   if (n == std::numeric_limits<int32_t>::min() && d == -1) throw ERTE(kIntegerOverflow);
   result = TValue(n / d);
 }
 
-void TModFunc::Eval(int, const TArgList& args, TValue& result) {
-  int32_t d = CheckedDivisor(args), n = IntegerArg(args, 0);
+void Modulo(const TValueArgs& a, TValue& result) {
+  int32_t d = CheckedDivisor(a[1]), n = IntegerOf(a[0]);
   result = TValue(d == -1 ? 0 : n % d);
 }
 
-void TIncFunc::Eval(int pattern, const TArgList& args, TValue&) { Step(pattern, args, TArith::Add); }
+}  // namespace
 
-void TDecFunc::Eval(int pattern, const TArgList& args, TValue&) { Step(pattern, args, TArith::Sub); }
+TValueOp TNotFunc::ValueOp(int pattern) const {
+  if (pattern == 0) return [](const TValueArgs& a, TValue& r) { r = TValue(!BooleanOf(a[0])); };
+  return [](const TValueArgs& a, TValue& r) { r = TValue(~IntegerOf(a[0])); };
+}
+
+TValueOp TAndFunc::ValueOp(int pattern) const { return Logic<std::bit_and<>>(pattern); }
+
+TValueOp TOrFunc::ValueOp(int pattern) const { return Logic<std::bit_or<>>(pattern); }
+
+TValueOp TXorFunc::ValueOp(int pattern) const { return Logic<std::bit_xor<>>(pattern); }
+
+TValueOp TNegFunc::ValueOp(int) const { return Negate; }
+
+// Pattern 0 adds numbers, pattern 1 joins texts.
+TValueOp TAddFunc::ValueOp(int pattern) const {
+  if (pattern == 0) return [](const TValueArgs& a, TValue& r) { r = Arith<TArith::Add>(a[0], a[1]); };
+  return JoinTexts;
+}
+
+TValueOp TSubFunc::ValueOp(int) const {
+  return [](const TValueArgs& a, TValue& r) { r = Arith<TArith::Sub>(a[0], a[1]); };
+}
+
+TValueOp TMulFunc::ValueOp(int) const {
+  return [](const TValueArgs& a, TValue& r) { r = Arith<TArith::Mul>(a[0], a[1]); };
+}
+
+TValueOp TDivideFunc::ValueOp(int) const { return Divide; }
+
+TValueOp TDivFunc::ValueOp(int) const { return IntegerDivide; }
+
+TValueOp TModFunc::ValueOp(int) const { return Modulo; }
+
+void TIncFunc::Eval(int pattern, const TArgList& args, TValue&) { Step<TArith::Add>(pattern, args); }
+
+void TDecFunc::Eval(int pattern, const TArgList& args, TValue&) { Step<TArith::Sub>(pattern, args); }
 
 // An array gives the length of its first dimension; anything else (a text,
 // or an element that a VAR ARRAY argument turned out to be) its text's.

@@ -3,12 +3,13 @@
 
 #include "script/engine/builtins.h"
 #include "script/engine/data_item.h"
+#include "script/engine/evaluate.h"
 #include "script/engine/script_errors.h"
 
 namespace tarvel {
 
 void TBeginFunc::Eval(int, const TArgList& args, TValue&) {
-  for (int i = 0; i < args.Count(); ++i) args.Items(i)->Eval();
+  for (int i = 0; i < args.Count(); ++i) EvaluateStatement(*args.Items(i));
 }
 
 void TSetFunc::Eval(int, const TArgList& args, TValue&) { args.Items(0)->Assign(args.Value(1)); }

@@ -1,5 +1,6 @@
 // The comparison operators. The pattern chosen says how the two values
 // compare: as numbers, as texts, as Booleans or as handles.
+#include <functional>
 #include <string>
 
 #include "script/engine/builtins.h"
@@ -30,10 +31,10 @@ int CompareTexts(const TValue& a, const TValue& b) {
   return Order(std::string(ValueToText(a)).compare(ValueToText(b)), 0);
 }
 
-int Compare(int pattern, const TArgList& args) {
-  const TValue& a = args.Value(0);
-  const TValue& b = args.Value(1);
-  switch (pattern) {
+// The comparison of a pattern, as an order -1, 0 or 1.
+template <int Pattern>
+int Compare(const TValue& a, const TValue& b) {
+  switch (Pattern) {
     case cpNumbers: return CompareNumbers(a, b);
     case cpTexts: return CompareTexts(a, b);
     case cpBooleans: return Order(ValueToBoolean(a), ValueToBoolean(b));
@@ -41,30 +42,29 @@ int Compare(int pattern, const TArgList& args) {
   }
 }
 
+// The op of a comparison operator: Holds says whether an order satisfies it.
+template <class Holds>
+TValueOp CompareOp(int pattern) {
+  switch (pattern) {
+    case cpNumbers: return [](const TValueArgs& a, TValue& r) { r = TValue(Holds()(Compare<cpNumbers>(a[0], a[1]), 0)); };
+    case cpTexts: return [](const TValueArgs& a, TValue& r) { r = TValue(Holds()(Compare<cpTexts>(a[0], a[1]), 0)); };
+    case cpBooleans: return [](const TValueArgs& a, TValue& r) { r = TValue(Holds()(Compare<cpBooleans>(a[0], a[1]), 0)); };
+    default: return [](const TValueArgs& a, TValue& r) { r = TValue(Holds()(Compare<3>(a[0], a[1]), 0)); };
+  }
+}
+
 }  // namespace
 
-void TGreaterFunc::Eval(int pattern, const TArgList& args, TValue& result) {
-  result = TValue(Compare(pattern, args) > 0);
-}
+TValueOp TGreaterFunc::ValueOp(int pattern) const { return CompareOp<std::greater<>>(pattern); }
 
-void TLessFunc::Eval(int pattern, const TArgList& args, TValue& result) {
-  result = TValue(Compare(pattern, args) < 0);
-}
+TValueOp TLessFunc::ValueOp(int pattern) const { return CompareOp<std::less<>>(pattern); }
 
-void TEqualFunc::Eval(int pattern, const TArgList& args, TValue& result) {
-  result = TValue(Compare(pattern, args) == 0);
-}
+TValueOp TEqualFunc::ValueOp(int pattern) const { return CompareOp<std::equal_to<>>(pattern); }
 
-void TUnEqualFunc::Eval(int pattern, const TArgList& args, TValue& result) {
-  result = TValue(Compare(pattern, args) != 0);
-}
+TValueOp TUnEqualFunc::ValueOp(int pattern) const { return CompareOp<std::not_equal_to<>>(pattern); }
 
-void TGreaterEqualFunc::Eval(int pattern, const TArgList& args, TValue& result) {
-  result = TValue(Compare(pattern, args) >= 0);
-}
+TValueOp TGreaterEqualFunc::ValueOp(int pattern) const { return CompareOp<std::greater_equal<>>(pattern); }
 
-void TLessEqualFunc::Eval(int pattern, const TArgList& args, TValue& result) {
-  result = TValue(Compare(pattern, args) <= 0);
-}
+TValueOp TLessEqualFunc::ValueOp(int pattern) const { return CompareOp<std::less_equal<>>(pattern); }
 
 }  // namespace tarvel

@@ -5,6 +5,7 @@
 
 #include "script/engine/builtins.h"
 #include "script/engine/control_flow.h"
+#include "script/engine/evaluate.h"
 #include "script/engine/value_convert.h"
 
 namespace tarvel {
@@ -15,7 +16,7 @@ namespace {
 // "continue" just ends this pass.
 bool RunBody(const TArgList& args, int first) {
   try {
-    for (int i = first; i < args.Count(); ++i) args.Items(i)->Eval();
+    for (int i = first; i < args.Count(); ++i) EvaluateStatement(*args.Items(i));
   } catch (const EBreak&) {
     return false;
   } catch (const EContinue&) {
@@ -27,15 +28,17 @@ bool RunBody(const TArgList& args, int first) {
 // evaluated, once, before the loop.
 bool Condition(int pattern, const TArgList& args) {
   if (pattern == 0) {
-    TValue v = args.Items(0)->Eval();
-    return v.Kind() == TValueKind::Boolean ? v.AsBoolean() : ValueToBoolean(v);
+    TValue v;
+    EvaluateInto(*args.Items(0), v);
+    return BooleanOf(v);
   }
   return BooleanArg(args, 0);
 }
 
 int32_t CounterValue(TExpr& counter) {
-  TValue v = counter.Eval();
-  return v.Kind() == TValueKind::Integer ? v.AsInteger() : ValueToInteger(v);
+  TValue v;
+  EvaluateInto(counter, v);
+  return IntegerOf(v);
 }
 
 }  // namespace
@@ -49,12 +52,14 @@ void TContinueFunc::Eval(int, const TArgList&, TValue&) { throw EContinue(); }
 void TForwardFunc::Eval(int, const TArgList& args, TValue&) { throw EForwardException(TextArg(args, 0)); }
 
 // Patterns: (condition, then), (condition, then, else), (condition).
-void TIfFunc::Eval(int pattern, const TArgList& args, TValue&) {
+void TIfFunc::Eval(int pattern, const TArgList& args, TValue&) { RunIf(pattern, args.Value(0), args); }
+
+void RunIf(int pattern, const TValue& condition, const TArgList& args) {
   if (pattern == 2) return;
-  if (BooleanArg(args, 0)) {
-    args.Items(1)->Eval();
+  if (BooleanOf(condition)) {
+    EvaluateStatement(*args.Items(1));
   } else if (pattern == 1) {
-    args.Items(2)->Eval();
+    EvaluateStatement(*args.Items(2));
   }
 }
 
@@ -75,13 +80,13 @@ void TForFunc::Eval(int, const TArgList& args, TValue&) {
   TExpr& counter = *args.Items(0);
   const int32_t start = IntegerArg(args, 1), end = IntegerArg(args, 2), step = IntegerArg(args, 3);
   auto inRange = [&](int32_t c) { return step > 0 ? c >= start && c <= end : c <= start && c >= end; };
-  counter.Assign(TValue(start));
+  AssignTo(counter, TValue(start));
   for (int32_t c = CounterValue(counter); inRange(c);) {
     if (!RunBody(args, 4)) return;
     int64_t next = int64_t{CounterValue(counter)} + step;
     if (next > std::numeric_limits<int32_t>::max() || next < std::numeric_limits<int32_t>::min()) return;
     c = static_cast<int32_t>(next);
-    counter.Assign(TValue(c));  // what was stored is what the next test reads
+    AssignTo(counter, TValue(c));  // what was stored is what the next test reads
   }
 }
 

@@ -2,10 +2,11 @@
 // handing the arguments over, checking the result.
 #include <string>
 
-#include "script/engine/append_in_place.h"
 #include "script/engine/call_frame.h"
 #include "script/engine/control_flow.h"
 #include "script/engine/data_item.h"
+#include "script/engine/evaluate.h"
+#include "script/engine/quick_call.h"
 #include "script/engine/quick_type.h"
 #include "script/engine/script_errors.h"
 #include "script/engine/type_of.h"
@@ -82,7 +83,7 @@ void PlanHandOver(TWebScript* engine, const TArgList& args, const TTypes& effect
 }
 
 void Choose(TWebScript* engine, const TFunction& f, const TArgList& args, TCallFrame& frame) {
-  frame.CachedFunc = nullptr;
+  frame.Invalidate();
   const bool bridged = engine->Bridged();
   TTypes types = ArgumentTypes(args, bridged);
   TTypes effective(types.Count());
@@ -92,22 +93,8 @@ void Choose(TWebScript* engine, const TFunction& f, const TArgList& args, TCallF
   for (int i = 0; i < types.Count(); ++i)
     if (MayChangeType(*args.Items(i), bridged)) frame.Checked.emplace_back(args.Items(i), types.Get(i));
   frame.ChosenBridged = bridged;
+  if (!bridged) PlanQuick(f, args, effective, frame);
   frame.CachedFunc = &f;
-}
-
-// A defined plain variable, the most common argument of all, and a call
-// are evaluated without the virtual call; everything else as usual.
-void EvaluateInto(TExpr& arg, TValue& out) {
-  if (arg.Kind() == TExprKind::Call) return static_cast<TFuncExpr&>(arg).EvalInto(out);
-  if (arg.Kind() == TExprKind::Var) {
-    const TDataItem& item = *static_cast<TVarExpr&>(arg).Item;
-    if (!item.IsUndefined()) {
-      arg.Engine->SetCurrentPos(arg.Pos);
-      out = item.Value;
-      return;
-    }
-  }
-  out = arg.Eval();
 }
 
 bool StillChosen(const TFunction& f, const TCallFrame& frame, bool bridged) {
@@ -115,13 +102,6 @@ bool StillChosen(const TFunction& f, const TCallFrame& frame, bool bridged) {
   for (auto& [arg, type] : frame.Checked)
     if (ArgumentType(*arg, bridged) != type) return false;
   return true;
-}
-
-void CheckResult(const TFunction& f, const TValue& result, bool bridged) {
-  if (result.IsEmpty()) return;
-  TTypeCode t = QuickTypeOf(result, true, bridged);
-  if ((t & f.ResultType & tcAll) == 0)
-    throw ERTE("Function " + f.Name + " returns type " + TypeText(t) + " instead of " + TypeText(f.ResultType));
 }
 
 // Leaves the frame ready for the next call whatever happened: evaluated
@@ -150,7 +130,7 @@ void TWebScript::CallWithFrame(TFunction& f, const TArgList& args, TValue& resul
   for (auto& [arg, slot] : frame.Evaluated) EvaluateInto(*arg, slot->Value);
   if (!result.IsEmpty()) result.Clear();
   f.Eval(frame.Pattern, frame.Handed, result);
-  CheckResult(f, result, Bridged_);
+  f.CheckResult(result, Bridged_);
 }
 
 // Here rather than with the other nodes: the whole call path in one place.
@@ -160,29 +140,14 @@ TValue TFuncExpr::Eval() {
   return result;
 }
 
-void TFuncExpr::EvalInto(TValue& result) {
-  if (!result.IsEmpty()) result.Clear();
-  try {
-    Engine->BeforeCall(*this);
-    if (!Func) throw ERTE("Function " + Name + " is not defined");
-    if (AppendShape_ != TAppendShape::No && TryAppendInPlace()) return;
-    if (!Frame_) Frame_ = std::make_unique<TCallFrame>();
-    if (Frame_->Busy) {
-      Engine->CallFunction(*Func, Args_, result);  // this node is already being called
-    } else {
-      Engine->CallWithFrame(*Func, Args_, result, *Frame_);
-    }
-  } catch (...) {
-    Engine->CallFailed(*this);
+void TFuncExpr::CallGeneral(TValue& result) {
+  if (!Func) throw ERTE("Function " + Name + " is not defined");
+  if (!Frame_) Frame_ = std::make_unique<TCallFrame>();
+  if (Frame_->Busy) {
+    Engine->CallFunction(*Func, Args_, result);  // this node is already being called
+  } else {
+    Engine->CallWithFrame(*Func, Args_, result, *Frame_);
   }
-}
-
-bool TFuncExpr::TryAppendInPlace() {
-  if (AppendShape_ == TAppendShape::Unknown) AppendShape_ = HasAppendShape(*this) ? TAppendShape::Yes : TAppendShape::No;
-  if (AppendShape_ != TAppendShape::Yes) return false;
-  // The shape also fits "n := n + 1": numbers leave at the cheapest test.
-  const TDataItem& target = *static_cast<const TVarExpr*>(Args_.Items(0))->Item;
-  return target.Value.Kind() == TValueKind::String && AppendInPlace(*this);
 }
 
 // A frame from the engine's pool, given back when the call ends.

@@ -73,6 +73,9 @@ public:
   // it and agree in being an array, else ERTE "Variable %s expects type %s
   // instead of type %s.". OnVarChange runs before the value is stored.
   void Assign(TValue v) override;
+  // Assign with the common case first: a plain variable that keeps its
+  // kind of value while nothing watches. Defined in evaluate.h.
+  inline void AssignValue(TValue&& v);
 
   TDataItem* Item;  // not owned: lives in the engine's data item table
 
@@ -155,7 +158,9 @@ public:
   TValue Eval() override;
   // Eval into result (emptied first), sparing a temporary: a call that
   // evaluates an argument call puts its value straight where it is needed.
-  void EvalInto(TValue& result);
+  // Defined in evaluate.h, so that a caller's copy runs the shortcuts
+  // (quick_call.h) without another call.
+  inline void EvalInto(TValue& result);
 
   TFunction* Func;               // not owned: lives in the engine's function table
   TTypeCode ResultType;
@@ -167,7 +172,11 @@ private:
   // append (append_in_place.h), looked at when it first runs and again
   // after its arguments change.
   enum class TAppendShape : uint8_t { No, Unknown, Yes };
-  bool TryAppendInPlace();
+  inline bool TryAppendInPlace();  // defined in evaluate.h
+  friend struct TQuickCalls;  // quick_call.cpp reads the arguments and the frame
+  // What EvalInto does once the checks before a call are made and no
+  // shortcut applies.
+  void CallGeneral(TValue& result);
   bool IsSet_ = false;
   TAppendShape AppendShape_ = TAppendShape::No;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "rtl/text.h"
+#include "script/engine/quick_type.h"
 #include "script/engine/script_errors.h"
 
 namespace tarvel {
@@ -16,6 +17,12 @@ TFunction::TFunction(std::string_view name, TTypeCode resultType, std::initializ
 }
 
 TFunction::~TFunction() = default;
+
+void TFunction::CheckResultType(const TValue& result, bool bridged) const {
+  TTypeCode t = QuickTypeOf(result, true, bridged);
+  if ((t & ResultType & tcAll) == 0)
+    throw ERTE("Function " + Name + " returns type " + TypeText(t) + " instead of " + TypeText(ResultType));
+}
 
 void TFunction::AddPattern(std::initializer_list<TTypeCode> codes) { AddPattern(TTypes(codes)); }
 
@@ -31,6 +38,13 @@ void TFunction::AddPatternAlways(const TTypes& pattern) { Patterns.push_back(pat
 void TCompFunction::Eval(int pattern, const TArgList& args, TValue& result) {
   if (!OnEval) throw ERTE("Can't evaluate function " + Name + ". Event OnEval/OnExEval not defined!");
   OnEval(Component, Engine, pattern, args, result);
+}
+
+void TValueFunction::Eval(int pattern, const TArgList& args, TValue& result) {
+  if (args.Count() > TValueArgs::kMax) throw ERTE("Too many arguments for function " + Name + "!");
+  TValueArgs values{};
+  for (int i = 0; i < args.Count(); ++i) values.Items[i] = &args.Value(i);
+  ValueOp(pattern)(values, result);
 }
 
 TFunctionTable::~TFunctionTable() { Clear(); }

@@ -30,6 +30,16 @@ class TComponent;
 // (null) or a plugin library's handle.
 using TModuleHandle = void*;
 
+// The argument values of a call, in order, wherever they live.
+struct TValueArgs {
+  static constexpr int kMax = 3;
+  const TValue& operator[](int i) const { return *Items[i]; }
+  const TValue* Items[kMax];
+};
+
+// A function of argument values alone; result is empty on entry.
+using TValueOp = void (*)(const TValueArgs& args, TValue& result);
+
 class TFunction {
 public:
   TFunction(std::string_view name, TTypeCode resultType);
@@ -42,6 +52,22 @@ public:
   // argument nodes as the pattern hands them over (not owned); result is
   // empty on entry and may stay empty whatever the declared result type.
   virtual void Eval(int pattern, const TArgList& args, TValue& result) = 0;
+  // For a pattern whose arguments all arrive evaluated, a function of their
+  // values that does exactly what Eval does; a call whose arguments are
+  // simple enough uses it and spares building the argument list. Null (the
+  // default): calls always go through Eval.
+  virtual TValueOp ValueOp(int pattern) const { return nullptr; }
+
+  // Raises ERTE "Function %s returns type %s instead of %s" unless the
+  // result is empty or shares a base type with ResultType. bridged: as
+  // TWebScript::Bridged().
+  void CheckResult(const TValue& result, bool bridged) const {
+    if (result.IsEmpty()) return;
+    if (!result.IsArray() && !(bridged && result.Kind() == TValueKind::Integer) &&
+        (TypeCodeOfKind(result.Kind()) & ResultType) != 0)
+      return;
+    CheckResultType(result, bridged);
+  }
 
   // Appends a pattern unless one with the same text is already there.
   void AddPattern(std::initializer_list<TTypeCode> codes);
@@ -56,6 +82,19 @@ public:
   TModuleHandle ModuleHandle = nullptr;
   TwsLib* Lib = nullptr;          // not owned: the library that added it, if any
   TWebScript* Engine = nullptr;   // not owned: the engine whose table holds it
+
+private:
+  void CheckResultType(const TValue& result, bool bridged) const;
+};
+
+// A function that works on argument values alone, with at most
+// TValueArgs::kMax arguments in every pattern: it gives a ValueOp for each
+// pattern, and Eval runs that op.
+class TValueFunction : public TFunction {
+public:
+  using TFunction::TFunction;
+  void Eval(int pattern, const TArgList& args, TValue& result) final;
+  TValueOp ValueOp(int pattern) const override = 0;
 };
 
 // A function's patterns written in place: {{4, 4}, {12}}.

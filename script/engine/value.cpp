@@ -79,25 +79,13 @@ bool operator==(const TValue& a, const TValue& b) {
   if (a.Kind_ != b.Kind_) return false;
   switch (a.Kind_) {
     case TValueKind::Empty: return true;
-    case TValueKind::Integer: return a.I_ == b.I_;
-    case TValueKind::Float: return a.F_ == b.F_;
-    case TValueKind::Boolean: return a.B_ == b.B_;
+    case TValueKind::Integer: return a.AsInteger() == b.AsInteger();
+    case TValueKind::Float: return a.AsFloat() == b.AsFloat();
+    case TValueKind::Boolean: return a.AsBoolean() == b.AsBoolean();
     case TValueKind::String: return a.AsString() == b.AsString();
     case TValueKind::Array: return a.P_ == b.P_ || a.AsArray() == b.AsArray();
   }
   return false;
-}
-
-TTypeCode TypeCodeOfKind(TValueKind kind) {
-  switch (kind) {
-    case TValueKind::Empty: return tcVoid;
-    case TValueKind::Integer: return tcInteger;
-    case TValueKind::Float: return tcFloat;
-    case TValueKind::String: return tcString;
-    case TValueKind::Boolean: return tcBoolean;
-    case TValueKind::Array: return tcArray;
-  }
-  return tcVoid;
 }
 
 // --- TArray ---------------------------------------------------------------

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <atomic>
+#include <bit>
 #include <concepts>
 #include <cstdint>
 #include <span>
@@ -24,25 +25,39 @@
 
 namespace tarvel {
 
-enum class TValueKind : uint8_t { Empty, Integer, Float, String, Boolean, Array };
+// The kinds with shared storage come last, so that telling them apart
+// takes one comparison.
+enum class TValueKind : uint8_t { Empty, Integer, Float, Boolean, String, Array };
 
 // The type code of a kind: tcVoid, tcInteger, tcFloat, tcString, tcBoolean,
 // and tcArray for Array (without an element type).
-TTypeCode TypeCodeOfKind(TValueKind kind);
+constexpr TTypeCode TypeCodeOfKind(TValueKind kind) {
+  switch (kind) {
+    case TValueKind::Empty: return tcVoid;
+    case TValueKind::Integer: return tcInteger;
+    case TValueKind::Float: return tcFloat;
+    case TValueKind::Boolean: return tcBoolean;
+    case TValueKind::String: return tcString;
+    case TValueKind::Array: return tcArray;
+  }
+  return tcVoid;
+}
 
 class TArray;
 
 class TValue {
 public:
   TValue() noexcept : Raw_(0) {}
-  TValue(int32_t v) noexcept : Raw_(0), Kind_(TValueKind::Integer) { I_ = v; }
-  TValue(double v) noexcept : F_(v), Kind_(TValueKind::Float) {}
+  // Scalars are written as the whole 64-bit word: writing a narrower
+  // member over a zeroed word makes the next copy, which reads the word,
+  // wait for the two stores to merge (a store-forwarding stall that cost
+  // a third of a comparison's time).
+  TValue(int32_t v) noexcept : Raw_(static_cast<uint32_t>(v)), Kind_(TValueKind::Integer) {}
+  TValue(double v) noexcept : Raw_(std::bit_cast<uint64_t>(v)), Kind_(TValueKind::Float) {}
   // Only a real bool makes a Boolean; a pointer or an integer does not
   // silently turn into one.
   template <std::same_as<bool> B>
-  TValue(B v) noexcept : Raw_(0), Kind_(TValueKind::Boolean) {
-    B_ = v;
-  }
+  TValue(B v) noexcept : Raw_(v ? 1 : 0), Kind_(TValueKind::Boolean) {}
   TValue(std::string_view s);
   TValue(const char* s) : TValue(std::string_view(s)) {}
   TValue(std::string&& s);
@@ -59,8 +74,12 @@ public:
     return *this;
   }
   TValue& operator=(TValue&& o) noexcept {
-    TValue moved(std::move(o));
-    Swap(moved);
+    if (this != &o) {
+      if (HasShared()) Release();
+      Raw_ = o.Raw_;
+      Kind_ = o.Kind_;
+      o.Kind_ = TValueKind::Empty;
+    }
     return *this;
   }
   ~TValue() {
@@ -81,9 +100,9 @@ public:
 
   // The raw contents; each requires the value to be of that kind (use the
   // conversions of value_convert.h for anything else).
-  int32_t AsInteger() const { return I_; }
-  double AsFloat() const { return F_; }
-  bool AsBoolean() const { return B_; }
+  int32_t AsInteger() const { return static_cast<int32_t>(static_cast<uint32_t>(Raw_)); }
+  double AsFloat() const { return std::bit_cast<double>(Raw_); }
+  bool AsBoolean() const { return Raw_ != 0; }
   std::string_view AsString() const;
   const TArray& AsArray() const;
 
@@ -103,7 +122,7 @@ private:
   };
   struct TStringRep;
   struct TArrayRep;
-  bool HasShared() const { return (Kind_ == TValueKind::String || Kind_ == TValueKind::Array) && P_; }
+  bool HasShared() const { return Kind_ >= TValueKind::String && P_; }
   // Drops this value's reference and frees the storage with the last one.
   void Release() noexcept;
   // Whether this value holds the only reference to its storage.
@@ -112,10 +131,7 @@ private:
   TArrayRep* ArrayRep() const;
 
   union {
-    uint64_t Raw_;  // all of the storage, for copying whichever member is active
-    int32_t I_;
-    double F_;
-    bool B_;
+    uint64_t Raw_;   // a scalar (integer in the low 32 bits, float's bits, Boolean 0 or 1), or all of the storage for copying
     TSharedRep* P_;  // string (nullptr for the empty string) or array storage
   };
   TValueKind Kind_ = TValueKind::Empty;

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "script/engine/builtins.h"
+#include "script/engine/function.h"
 #include "script_case.h"
 
 namespace tarvel::testing {
@@ -158,6 +160,85 @@ TEST(CompilerRuns, AppendingStillTellsTheHooks) {
   engine.Execute();
   EXPECT_EQ(calls, "SCRIPT SET SET + SEND ");
   EXPECT_EQ(engine.GetOutput(0), "ab");
+}
+
+// A call that ran once takes a shortcut while its variables keep their
+// types; what it does must not change: failures on a later pass, the
+// order in which arguments are read, the hooks and the result check.
+TEST(CompilerRuns, RepeatedCallsKeepTheRules) {
+  ExpectRuns({
+      {"for i := 2 downto 0 do Send(10 div i, ' ')", "5 10 ", "RUNTIME ERROR: Division by zero [line: 1, column: 32]",
+       false},
+      {"x := 2147483645; for i := 1 to 5 do x := x + 1; Send(x)", "",
+       "RUNTIME ERROR: Integer overflow [line: 1, column: 44]", false},
+      {"for i := 1 to 3 do if i mod 2 = 1 then Send(i) else Send('-')", "1-3", "", true},
+      {"SetArray(a, FLOAT, 3); for i := 0 to 2 do a[i] := i / 2; s := 0.0; for i := 0 to 2 do s := s + a[i]; Send(s)",
+       "1.5", "", true},
+      {"s := 'x'; for i := 1 to 3 do begin t := s + 'y'; s := t end; Send(s, i > 2, not (i < 2))", "xyyy-1-1", "",
+       true},
+  });
+}
+
+TEST(CompilerRuns, RepeatedCallsReadArgumentsInOrder) {
+  // BUMP(x) adds one to x and gives 0: the variable read before it keeps
+  // the value it had when it was read.
+  TWebScript engine;
+  auto bump = std::make_unique<TCompFunction>("Bump", tcInteger, std::initializer_list<TTypeCode>{tcVar | tcInteger});
+  bump->OnEval = [](TComponent*, TWebScript*, int, const TArgList& args, TValue& result) {
+    TExpr& v = *args.Items(0);
+    v.Assign(TValue(IntegerOf(v.Eval()) + 1));
+    result = TValue(0);
+  };
+  engine.AddFunction(std::move(bump));
+  TOutcome o = CompileAndRun(engine, "x := 1; for i := 1 to 2 do Send(x + Bump(x), ' ', Bump(x) + x, ' ')");
+  EXPECT_EQ(o.Messages, "");
+  EXPECT_EQ(o.Output, "1 3 3 5 ");
+}
+
+TEST(CompilerRuns, RepeatedCallsFollowHostItemTypes) {
+  TWebScript engine;
+  engine.SetHostVariable("H", TValue(1));
+  TOutcome o = CompileAndRun(engine, "for i := 1 to 2 do Send(H + 1)");
+  EXPECT_EQ(o.Output, "22");
+  engine.SetHostVariable("H", TValue(1.5));
+  EXPECT_TRUE(engine.Execute());
+  EXPECT_EQ(engine.GetOutput(0), "2.52.5");
+  engine.SetHostVariable("H", TValue("a"));
+  EXPECT_FALSE(engine.Execute());
+  EXPECT_EQ(MessageLines(engine.Msgs()),
+            "RUNTIME ERROR: Bad arguments for function \"+\": Arguments: (VAR STRING, INTEGER) Parameter patterns: "
+            "(INTEGER/FLOAT, INTEGER/FLOAT) (STRING, STRING) [line: 1, column: 27]");
+}
+
+TEST(CompilerRuns, RepeatedCallsTellTheHooks) {
+  TWebScript engine;
+  std::string calls, changes;
+  engine.OnDebug = [&](TWebScript*, TExpr* e) { calls += e->Name + " "; };
+  engine.OnVarChange = [&](TWebScript*, TDataItem* item, const TValue&, const TValue& now) {
+    changes += item->Name + "=" + std::to_string(now.AsInteger()) + " ";
+  };
+  TOutcome o = CompileAndRun(engine, "for i := 1 to 2 do x := i * 3");
+  EXPECT_TRUE(o.Result) << o.Messages;
+  EXPECT_EQ(calls, "SCRIPT FOR SET * SET * ");
+  EXPECT_EQ(changes, "I=1 X=3 I=2 X=6 I=3 ");
+}
+
+// A function of values whose result breaks its declared type on the
+// second call.
+class TFlipFunc : public TValueFunction {
+public:
+  using TValueFunction::TValueFunction;
+  TValueOp ValueOp(int) const override {
+    return [](const TValueArgs& a, TValue& r) { r = IntegerOf(a[0]) < 2 ? TValue(1) : TValue("x"); };
+  }
+};
+
+TEST(CompilerRuns, RepeatedCallsCheckTheResult) {
+  TWebScript engine;
+  engine.AddFunction(MakeFunction<TFlipFunc>("Flip", tcInteger, {{tcInteger}}));
+  TOutcome o = CompileAndRun(engine, "for i := 1 to 3 do Send(Flip(i))");
+  EXPECT_EQ(o.Output, "1");
+  EXPECT_EQ(o.Messages, "RUNTIME ERROR: Function FLIP returns type STRING instead of INTEGER [line: 1, column: 25]");
 }
 
 }  // namespace

@@ -1,0 +1,245 @@
+#include "script/engine/quick_call.h"
+
+#include <cstdint>
+#include <typeinfo>
+
+#include "script/engine/builtins.h"
+#include "script/engine/call_frame.h"
+#include "script/engine/evaluate.h"
+
+namespace tarvel {
+
+namespace {
+
+// The argument kinds a shortcut knows: a data item, an element of an array
+// item, a constant, a call.
+enum class TOperand : uint8_t { Var, Element, Const, Call };
+
+bool HandedEvaluated(TTypeCode effective) { return (effective & (tcVar | tcFunc)) == 0; }
+
+}  // namespace
+
+struct TQuickCalls {
+  static TExpr& Arg(TFuncExpr& node, int i) { return *node.Args_.Items(i); }
+  static const TCallFrame& Frame(const TFuncExpr& node) { return *node.Frame_; }
+
+  // Whether the argument still has the type the choice was made for.
+  template <TOperand K>
+  static bool Holds(const TExpr& e, TTypeCode chosen) {
+    if constexpr (K == TOperand::Var || K == TOperand::Element)
+      return static_cast<const TVarExpr&>(e).Item->Type == chosen;
+    return true;
+  }
+
+  // The argument's value into out.
+  template <TOperand K>
+  static void Evaluate(TExpr& e, TValue& out) {
+    if constexpr (K == TOperand::Call) {
+      static_cast<TFuncExpr&>(e).EvalInto(out);
+    } else if constexpr (K == TOperand::Element) {
+      out = e.Eval();
+    } else {
+      EvaluateInto(e, out);
+    }
+  }
+
+  // The argument's value: where it lives when it can be read there (a
+  // constant; a defined variable when no code runs before the value is
+  // used), else evaluated into temp.
+  template <TOperand K, bool InPlace>
+  static const TValue* Fetch(TExpr& e, TValue& temp) {
+    if constexpr (K == TOperand::Const) {
+      return &static_cast<TConstExpr&>(e).Value;
+    } else if constexpr (K == TOperand::Var && InPlace) {
+      const TDataItem& item = *static_cast<TVarExpr&>(e).Item;
+      if (!item.IsUndefined()) {
+        e.Engine->SetCurrentPos(e.Pos);
+        return &item.Value;
+      }
+    }
+    Evaluate<K>(e, temp);
+    return &temp;
+  }
+
+  // The function's result check, with the kinds that pass it known.
+  static void CheckResult(const TFuncExpr& node, uint8_t resultKinds, const TValue& result) {
+    if (((resultKinds >> static_cast<int>(result.Kind())) & 1) == 0) node.Func->CheckResult(result, false);
+  }
+
+  // Whether a variable read in place is safe from what the next argument
+  // does: only constants and variables run no code.
+  static constexpr bool RunsNoCode(TOperand k) { return k == TOperand::Var || k == TOperand::Const; }
+
+  template <TOperand A>
+  static bool Values1(TFuncExpr& node, TValue& result) {
+    const TCallFrame& frame = Frame(node);
+    if (node.Engine->Bridged() || !Holds<A>(Arg(node, 0), frame.QuickType[0])) return false;
+    const TValueOp op = frame.QuickOp;
+    const uint8_t resultKinds = frame.QuickResultKinds;
+    TValue temp;
+    TValueArgs args{{Fetch<A, true>(Arg(node, 0), temp)}};
+    op(args, result);
+    CheckResult(node, resultKinds, result);
+    return true;
+  }
+
+  template <TOperand A, TOperand B>
+  static bool Values2(TFuncExpr& node, TValue& result) {
+    const TCallFrame& frame = Frame(node);
+    if (node.Engine->Bridged() || !Holds<A>(Arg(node, 0), frame.QuickType[0]) ||
+        !Holds<B>(Arg(node, 1), frame.QuickType[1]))
+      return false;
+    const TValueOp op = frame.QuickOp;
+    const uint8_t resultKinds = frame.QuickResultKinds;
+    TValue temp0, temp1;
+    // Braced lists are evaluated left to right.
+    TValueArgs args{{Fetch<A, RunsNoCode(B)>(Arg(node, 0), temp0), Fetch<B, true>(Arg(node, 1), temp1)}};
+    op(args, result);
+    CheckResult(node, resultKinds, result);
+    return true;
+  }
+
+  // Three arguments of any kinds.
+  static bool Values3(TFuncExpr& node, TValue& result) {
+    const TCallFrame& frame = Frame(node);
+    if (node.Engine->Bridged()) return false;
+    for (int i = 0; i < 3; ++i) {
+      const TExpr& e = Arg(node, i);
+      if ((e.Kind() == TExprKind::Var || e.Kind() == TExprKind::Array) &&
+          !Holds<TOperand::Var>(e, frame.QuickType[static_cast<size_t>(i)]))
+        return false;
+    }
+    const TValueOp op = frame.QuickOp;
+    const uint8_t resultKinds = frame.QuickResultKinds;
+    TValue values[3];
+    for (int i = 0; i < 3; ++i) EvaluateInto(Arg(node, i), values[i]);
+    TValueArgs args{{&values[0], &values[1], &values[2]}};
+    op(args, result);
+    CheckResult(node, resultKinds, result);
+    return true;
+  }
+
+  // SET: the target (a variable or an element) takes the value.
+  template <TOperand V, TOperand Target>
+  static bool Set(TFuncExpr& node, TValue&) {
+    const TCallFrame& frame = Frame(node);
+    TExpr& target = Arg(node, 0);
+    TExpr& source = Arg(node, 1);
+    if (node.Engine->Bridged() || !Holds<Target>(target, frame.QuickType[0]) || !Holds<V>(source, frame.QuickType[1]))
+      return false;
+    TValue value;
+    Evaluate<V>(source, value);
+    if constexpr (Target == TOperand::Var) {
+      static_cast<TVarExpr&>(target).AssignValue(std::move(value));
+    } else {
+      target.Assign(std::move(value));
+    }
+    return true;
+  }
+
+  // IF: the branches go over as they are.
+  template <TOperand C>
+  static bool If(TFuncExpr& node, TValue&) {
+    const TCallFrame& frame = Frame(node);
+    if (node.Engine->Bridged() || !Holds<C>(Arg(node, 0), frame.QuickType[0])) return false;
+    const int pattern = frame.Pattern;
+    TValue temp;
+    const TValue* condition = Fetch<C, true>(Arg(node, 0), temp);
+    RunIf(pattern, *condition, node.Args_);
+    return true;
+  }
+
+  // The instantiation for the operand kinds.
+  template <template <TOperand> class Pick>
+  static TQuickRun ByKind(TOperand k) {
+    switch (k) {
+      case TOperand::Var: return Pick<TOperand::Var>::Run;
+      case TOperand::Element: return Pick<TOperand::Element>::Run;
+      case TOperand::Const: return Pick<TOperand::Const>::Run;
+      case TOperand::Call: return Pick<TOperand::Call>::Run;
+    }
+    return nullptr;
+  }
+  template <TOperand A>
+  struct PickValues1 {
+    static constexpr TQuickRun Run = &Values1<A>;
+  };
+  template <TOperand A>
+  struct PickIf {
+    static constexpr TQuickRun Run = &If<A>;
+  };
+  template <TOperand A>
+  struct PickSetToVar {
+    static constexpr TQuickRun Run = &Set<A, TOperand::Var>;
+  };
+  template <TOperand A>
+  struct PickSetToElement {
+    static constexpr TQuickRun Run = &Set<A, TOperand::Element>;
+  };
+  template <TOperand A>
+  struct PickValues2 {
+    template <TOperand B>
+    struct Second {
+      static constexpr TQuickRun Run = &Values2<A, B>;
+    };
+    static TQuickRun For(TOperand b) { return ByKind<Second>(b); }
+  };
+  static TQuickRun Values2For(TOperand a, TOperand b) {
+    switch (a) {
+      case TOperand::Var: return PickValues2<TOperand::Var>::For(b);
+      case TOperand::Element: return PickValues2<TOperand::Element>::For(b);
+      case TOperand::Const: return PickValues2<TOperand::Const>::For(b);
+      case TOperand::Call: return PickValues2<TOperand::Call>::For(b);
+    }
+    return nullptr;
+  }
+
+  // The kinds of value that pass f's result check (as bits by kind): no
+  // value, and the scalars whose type f's result type names. Arrays take
+  // the full check.
+  static uint8_t ResultKinds(const TFunction& f) {
+    uint8_t kinds = 1u << static_cast<int>(TValueKind::Empty);
+    for (TValueKind k : {TValueKind::Integer, TValueKind::Float, TValueKind::Boolean, TValueKind::String})
+      if ((TypeCodeOfKind(k) & f.ResultType & tcAll) != 0) kinds |= static_cast<uint8_t>(1u << static_cast<int>(k));
+    return kinds;
+  }
+
+  static void Plan(const TFunction& f, const TArgList& args, const TTypes& effective, TCallFrame& frame) {
+    frame.QuickRun = nullptr;
+    const int n = args.Count();
+    if (n > TCallFrame::kMaxQuickArgs) return;
+    TOperand kinds[TCallFrame::kMaxQuickArgs] = {};
+    bool allEvaluated = true;
+    for (int i = 0; i < n; ++i) {
+      const TExpr& e = *args.Items(i);
+      const size_t place = static_cast<size_t>(i);
+      switch (e.Kind()) {
+        case TExprKind::Var: kinds[place] = TOperand::Var; break;
+        case TExprKind::Array: kinds[place] = TOperand::Element; break;
+        case TExprKind::Const: kinds[place] = TOperand::Const; break;
+        case TExprKind::Call: kinds[place] = TOperand::Call; break;
+        case TExprKind::Other: return;
+      }
+      const bool item = e.Kind() == TExprKind::Var || e.Kind() == TExprKind::Array;
+      frame.QuickType[place] = item ? static_cast<const TVarExpr&>(e).Item->Type : tcVoid;
+      allEvaluated = allEvaluated && HandedEvaluated(effective.Get(i));
+    }
+    if (TValueOp op = f.ValueOp(frame.Pattern); op && allEvaluated && n > 0) {
+      frame.QuickOp = op;
+      frame.QuickResultKinds = ResultKinds(f);
+      frame.QuickRun = n == 1 ? ByKind<PickValues1>(kinds[0]) : n == 2 ? Values2For(kinds[0], kinds[1]) : &Values3;
+    } else if (typeid(f) == typeid(TSetFunc) && n == 2 && !HandedEvaluated(effective.Get(0)) &&
+               HandedEvaluated(effective.Get(1))) {
+      if (kinds[0] == TOperand::Var) frame.QuickRun = ByKind<PickSetToVar>(kinds[1]);
+      if (kinds[0] == TOperand::Element) frame.QuickRun = ByKind<PickSetToElement>(kinds[1]);
+    } else if (typeid(f) == typeid(TIfFunc) && n >= 1 && HandedEvaluated(effective.Get(0))) {
+      frame.QuickRun = ByKind<PickIf>(kinds[0]);
+    }
+  }
+};
+
+void PlanQuick(const TFunction& f, const TArgList& args, const TTypes& effective, TCallFrame& frame) {
+  TQuickCalls::Plan(f, args, effective, frame);
+}
+
+}  // namespace tarvel
