@@ -18,10 +18,16 @@ namespace tarvel {
     void Eval(int pattern, const TArgList& args, TValue& result) override; \
   };
 
+// A function of argument values alone (function.h).
+#define TARVEL_LIB_VALUE_FUNCTION(Class)          \
+  class Class : public TValueFunction {           \
+  public:                                         \
+    using TValueFunction::TValueFunction;         \
+    TValueOp ValueOp(int pattern) const override; \
+  };
+
 // IntegerArg, BooleanArg and TextArg come with the built-ins.
-inline double FloatArg(const TArgList& args, int i) {
-  const TValue& v = args.Value(i);
-  return v.Kind() == TValueKind::Float ? v.AsFloat() : ValueToFloat(v);
-}
+inline double FloatOf(const TValue& v) { return v.Kind() == TValueKind::Float ? v.AsFloat() : ValueToFloat(v); }
+inline double FloatArg(const TArgList& args, int i) { return FloatOf(args.Value(i)); }
 
 }  // namespace tarvel

@@ -55,68 +55,96 @@ double Power(double base, double exponent) {
 
 // The functions of one float argument that keep it a float.
 template <class Op>
-void Unary(const TArgList& args, TValue& result, Op op) {
-  double x = FloatArg(args, 0);
+void Unary(const TValueArgs& args, TValue& result, Op op) {
+  double x = FloatOf(args[0]);
   result = TValue(CheckedResult(op(x), x));
 }
 
 }  // namespace
 
-void TAbsFunc::Eval(int, const TArgList& args, TValue& result) {
-  result = TValue(std::fabs(FloatArg(args, 0)));
+TValueOp TAbsFunc::ValueOp(int) const {
+  return [](const TValueArgs& a, TValue& result) {
+    result = TValue(std::fabs(FloatOf(a[0])));
+  };
 }
 
 // nearbyint rounds half to even in the default rounding mode.
-void TRoundFunc::Eval(int, const TArgList& args, TValue& result) {
-  result = TValue(LowBits(std::nearbyint(FloatArg(args, 0))));
+TValueOp TRoundFunc::ValueOp(int) const {
+  return [](const TValueArgs& a, TValue& result) {
+    result = TValue(LowBits(std::nearbyint(FloatOf(a[0]))));
+  };
 }
 
-void TTruncFunc::Eval(int, const TArgList& args, TValue& result) {
-  result = TValue(LowBits(std::trunc(FloatArg(args, 0))));
+TValueOp TTruncFunc::ValueOp(int) const {
+  return [](const TValueArgs& a, TValue& result) {
+    result = TValue(LowBits(std::trunc(FloatOf(a[0]))));
+  };
 }
 
-void TIntFunc::Eval(int, const TArgList& args, TValue& result) {
-  result = TValue(std::trunc(FloatArg(args, 0)));
+TValueOp TIntFunc::ValueOp(int) const {
+  return [](const TValueArgs& a, TValue& result) {
+    result = TValue(std::trunc(FloatOf(a[0])));
+  };
 }
 
-void TFracFunc::Eval(int, const TArgList& args, TValue& result) {
-  Unary(args, result, [](double x) { return x - std::trunc(x); });
+TValueOp TFracFunc::ValueOp(int) const {
+  return [](const TValueArgs& a, TValue& result) {
+    Unary(a, result, [](double x) { return x - std::trunc(x); });
+  };
 }
 
-void TExpFunc::Eval(int, const TArgList& args, TValue& result) {
-  Unary(args, result, [](double x) { return std::exp(x); });
+TValueOp TExpFunc::ValueOp(int) const {
+  return [](const TValueArgs& a, TValue& result) {
+    Unary(a, result, [](double x) { return std::exp(x); });
+  };
 }
 
-void TLnFunc::Eval(int, const TArgList& args, TValue& result) { result = TValue(CheckedLn(FloatArg(args, 0))); }
-
-void TPowerFunc::Eval(int, const TArgList& args, TValue& result) {
-  result = TValue(Power(FloatArg(args, 0), FloatArg(args, 1)));
+TValueOp TLnFunc::ValueOp(int) const {
+  return [](const TValueArgs& a, TValue& result) { result = TValue(CheckedLn(FloatOf(a[0]))); };
 }
 
-void TLogNFunc::Eval(int, const TArgList& args, TValue& result) {
-  double divisor = CheckedLog2(FloatArg(args, 0));
-  if (divisor == 0) throw Exception(SZeroDivide);
-  result = TValue(CheckedLog2(FloatArg(args, 1)) / divisor);
+TValueOp TPowerFunc::ValueOp(int) const {
+  return [](const TValueArgs& a, TValue& result) {
+    result = TValue(Power(FloatOf(a[0]), FloatOf(a[1])));
+  };
 }
 
-void TSqrFunc::Eval(int, const TArgList& args, TValue& result) {
-  Unary(args, result, [](double x) { return x * x; });
+TValueOp TLogNFunc::ValueOp(int) const {
+  return [](const TValueArgs& a, TValue& result) {
+    double divisor = CheckedLog2(FloatOf(a[0]));
+    if (divisor == 0) throw Exception(SZeroDivide);
+    result = TValue(CheckedLog2(FloatOf(a[1])) / divisor);
+  };
 }
 
-void TSqrtFunc::Eval(int, const TArgList& args, TValue& result) {
-  Unary(args, result, [](double x) { return std::sqrt(x); });
+TValueOp TSqrFunc::ValueOp(int) const {
+  return [](const TValueArgs& a, TValue& result) {
+    Unary(a, result, [](double x) { return x * x; });
+  };
 }
 
-void TSinFunc::Eval(int, const TArgList& args, TValue& result) {
-  Unary(args, result, [](double x) { return std::sin(x); });
+TValueOp TSqrtFunc::ValueOp(int) const {
+  return [](const TValueArgs& a, TValue& result) {
+    Unary(a, result, [](double x) { return std::sqrt(x); });
+  };
 }
 
-void TCosFunc::Eval(int, const TArgList& args, TValue& result) {
-  Unary(args, result, [](double x) { return std::cos(x); });
+TValueOp TSinFunc::ValueOp(int) const {
+  return [](const TValueArgs& a, TValue& result) {
+    Unary(a, result, [](double x) { return std::sin(x); });
+  };
 }
 
-void TTanFunc::Eval(int, const TArgList& args, TValue& result) {
-  Unary(args, result, [](double x) { return std::tan(x); });
+TValueOp TCosFunc::ValueOp(int) const {
+  return [](const TValueArgs& a, TValue& result) {
+    Unary(a, result, [](double x) { return std::cos(x); });
+  };
+}
+
+TValueOp TTanFunc::ValueOp(int) const {
+  return [](const TValueArgs& a, TValue& result) {
+    Unary(a, result, [](double x) { return std::tan(x); });
+  };
 }
 
 void TPiFunc::Eval(int, const TArgList&, TValue& result) { result = TValue(std::numbers::pi); }
