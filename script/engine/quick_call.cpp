@@ -23,11 +23,14 @@ struct TQuickCalls {
   static TExpr& Arg(TFuncExpr& node, int i) { return *node.Args_.Items(i); }
   static const TCallFrame& Frame(const TFuncExpr& node) { return *node.Frame_; }
 
-  // Whether the argument still has the type the choice was made for.
+  // Whether the argument still has the type the choice was made for. An
+  // undefined data item is left to the general call, which reports it.
   template <TOperand K>
   static bool Holds(const TExpr& e, TTypeCode chosen) {
-    if constexpr (K == TOperand::Var || K == TOperand::Element)
-      return static_cast<const TVarExpr&>(e).Item->Type == chosen;
+    if constexpr (K == TOperand::Var || K == TOperand::Element) {
+      const TDataItem& item = *static_cast<const TVarExpr&>(e).Item;
+      return item.Type == chosen && !item.IsUndefined();
+    }
     return true;
   }
 
@@ -43,23 +46,33 @@ struct TQuickCalls {
     }
   }
 
-  // The argument's value: where it lives when it can be read there (a
-  // constant; a defined variable when no code runs before the value is
-  // used), else evaluated into temp.
-  template <TOperand K, bool InPlace>
-  static const TValue* Fetch(TExpr& e, TValue& temp) {
-    if constexpr (K == TOperand::Const) {
-      return &static_cast<TConstExpr&>(e).Value;
-    } else if constexpr (K == TOperand::Var && InPlace) {
-      const TDataItem& item = *static_cast<TVarExpr&>(e).Item;
-      if (!item.IsUndefined()) {
+  // Where an argument's value is read from: where it lives when it can be
+  // read there (a constant; a defined variable when no code runs before
+  // the value is used), else a value of the slot's own.
+  template <TOperand K, bool InPlace = K == TOperand::Const>
+  struct TSlot {
+    const TValue* Get(TExpr& e) {
+      Evaluate<K>(e, Value);
+      return &Value;
+    }
+    TValue Value;
+  };
+  template <TOperand K>
+    requires(K == TOperand::Const || K == TOperand::Var)
+  struct TSlot<K, true> {
+    static const TValue* Get(TExpr& e) {
+      if constexpr (K == TOperand::Const) {
+        return &static_cast<TConstExpr&>(e).Value;
+      } else {
+        const TDataItem& item = *static_cast<TVarExpr&>(e).Item;
+        // Holds saw it defined, but a call among the arguments before it
+        // may have run host code since; evaluating reports it then.
+        if (item.IsUndefined()) e.Eval();
         e.Engine->SetCurrentPos(e.Pos);
         return &item.Value;
       }
     }
-    Evaluate<K>(e, temp);
-    return &temp;
-  }
+  };
 
   // The function's result check, with the kinds that pass it known.
   static void CheckResult(const TFuncExpr& node, uint8_t resultKinds, const TValue& result) {
@@ -76,8 +89,8 @@ struct TQuickCalls {
     if (node.Engine->Bridged() || !Holds<A>(Arg(node, 0), frame.QuickType[0])) return false;
     const TValueOp op = frame.QuickOp;
     const uint8_t resultKinds = frame.QuickResultKinds;
-    TValue temp;
-    TValueArgs args{{Fetch<A, true>(Arg(node, 0), temp)}};
+    TSlot<A, A != TOperand::Call && A != TOperand::Element> a;
+    TValueArgs args{{a.Get(Arg(node, 0))}};
     op(args, result);
     CheckResult(node, resultKinds, result);
     return true;
@@ -91,9 +104,10 @@ struct TQuickCalls {
       return false;
     const TValueOp op = frame.QuickOp;
     const uint8_t resultKinds = frame.QuickResultKinds;
-    TValue temp0, temp1;
+    TSlot<A, RunsNoCode(A) && RunsNoCode(B)> a;
+    TSlot<B, RunsNoCode(B)> b;
     // Braced lists are evaluated left to right.
-    TValueArgs args{{Fetch<A, RunsNoCode(B)>(Arg(node, 0), temp0), Fetch<B, true>(Arg(node, 1), temp1)}};
+    TValueArgs args{{a.Get(Arg(node, 0)), b.Get(Arg(node, 1))}};
     op(args, result);
     CheckResult(node, resultKinds, result);
     return true;
@@ -143,9 +157,8 @@ struct TQuickCalls {
     const TCallFrame& frame = Frame(node);
     if (node.Engine->Bridged() || !Holds<C>(Arg(node, 0), frame.QuickType[0])) return false;
     const int pattern = frame.Pattern;
-    TValue temp;
-    const TValue* condition = Fetch<C, true>(Arg(node, 0), temp);
-    RunIf(pattern, *condition, node.Args_);
+    TSlot<C, RunsNoCode(C)> condition;
+    RunIf(pattern, *condition.Get(Arg(node, 0)), node.Args_);
     return true;
   }
 
