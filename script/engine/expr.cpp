@@ -8,6 +8,7 @@
 #include "script/engine/call_frame.h"
 #include "script/engine/control_flow.h"
 #include "script/engine/data_item.h"
+#include "script/engine/evaluate.h"
 #include "script/engine/function.h"
 #include "script/engine/quick_type.h"
 #include "script/engine/script_errors.h"
@@ -104,7 +105,11 @@ size_t TArrayExpr::Place() {
     manyIndexes.resize(Indexes_.size());
     indexes = manyIndexes;
   }
-  for (size_t d = 0; d < Indexes_.size(); ++d) indexes[d] = ValueToInteger(Indexes_[d]->Eval());
+  for (size_t d = 0; d < Indexes_.size(); ++d) {
+    TValue index;
+    EvaluateInto(*Indexes_[d], index);
+    indexes[d] = IntegerOf(index);
+  }
   // The indexes may have run code that changed the item.
   CheckShape();
   return Item->Value.AsArray().FlatPlace(indexes);
