@@ -90,10 +90,15 @@ void TArrayExpr::AddIndex(std::unique_ptr<TExpr> index) {
 }
 
 void TArrayExpr::CheckShape() const {
+  const TDataItem& item = *Item;
+  if (!item.IsUndefined() && item.Value.IsArray() && item.Value.AsArray().DimensionCount() == IndexCount()) return;
+  ShapeFailure();
+}
+
+void TArrayExpr::ShapeFailure() const {
   if (Item->IsUndefined()) throw ERTE(NotDefined(*Item));
   int dims = Item->Value.IsArray() ? Item->Value.AsArray().DimensionCount() : 0;
-  if (IndexCount() != dims)
-    throw ERTE("Bad number of indices (" + std::to_string(IndexCount()) + " instead of " + std::to_string(dims) + ")");
+  throw ERTE("Bad number of indices (" + std::to_string(IndexCount()) + " instead of " + std::to_string(dims) + ")");
 }
 
 size_t TArrayExpr::Place() {
@@ -133,7 +138,7 @@ TValue TArrayExpr::Eval() {
 
 void TArrayExpr::Assign(TValue v) {
   CheckShape();
-  TTypeCode t = TypeOf(v, false);
+  TTypeCode t = QuickTypeOf(v, false, Engine->Bridged());
   if ((t & Item->Type & tcAll) == 0) ExpectsType(*Item, Item->Type & tcAll, t);
   size_t place = Place();
   Item->Value.MutableArray().SetElement(place, v);

@@ -106,6 +106,7 @@ public:
 private:
   size_t Place();
   void CheckShape() const;
+  [[noreturn]] void ShapeFailure() const;
 
   std::vector<std::unique_ptr<TExpr>> Indexes_;  // owned
 };

@@ -12,22 +12,12 @@ struct TValue::TStringRep : TSharedRep {
   std::string Text;
 };
 
-struct TValue::TArrayRep : TSharedRep {
-  explicit TArrayRep(TArray a) : Array(std::move(a)) {}
-  TArray Array;
-};
-
-namespace {
-// An empty array for AsArray on a value that is no array, so a caller that
-// skipped the kind test reads no elements instead of stray memory.
-const TArray& NoArray() {
+const TArray& TValue::NoArray() {
   static const TArray empty(TValueKind::Integer, {0});
   return empty;
 }
-}  // namespace
 
 TValue::TStringRep* TValue::StringRep() const { return static_cast<TStringRep*>(P_); }
-TValue::TArrayRep* TValue::ArrayRep() const { return static_cast<TArrayRep*>(P_); }
 
 TValue::TValue(std::string_view s) : P_(nullptr), Kind_(TValueKind::String) {
   if (!s.empty()) P_ = new TStringRep(std::string(s));
@@ -54,7 +44,6 @@ std::string_view TValue::AsString() const {
   return (Kind_ == TValueKind::String && P_) ? std::string_view(StringRep()->Text) : std::string_view();
 }
 
-const TArray& TValue::AsArray() const { return Kind_ == TValueKind::Array ? ArrayRep()->Array : NoArray(); }
 
 bool TValue::Unshared() const { return P_->Refs.load(std::memory_order_acquire) == 1; }
 
@@ -127,22 +116,13 @@ int64_t TArray::CheckedCount(const std::vector<int32_t>& lengths) {
 
 TTypeCode TArray::ElementType() const { return TypeCodeOfKind(ElementKind_); }
 
-size_t TArray::FlatPlace(std::span<const int32_t> indexes) const {
-  if (indexes.size() != Lengths_.size()) {
-    throw ERTE("Bad number of indices (" + std::to_string(indexes.size()) + " instead of " +
-               std::to_string(Lengths_.size()) + ")");
-  }
-  size_t place = 0, stride = 1;
-  for (size_t d = 0; d < indexes.size(); ++d) {
-    int32_t i = indexes[d];
-    if (i < 0 || i >= Lengths_[d]) {
-      throw ERTE("Array index (" + std::to_string(i) + ") out of bounds (dimension " + std::to_string(d + 1) +
-                 " has bounds [0.." + std::to_string(Lengths_[d] - 1) + "])");
-    }
-    place += size_t(i) * stride;
-    stride *= size_t(Lengths_[d]);
-  }
-  return place;
+void TArray::BadIndexCount(size_t count) const {
+  throw ERTE("Bad number of indices (" + std::to_string(count) + " instead of " + std::to_string(Lengths_.size()) + ")");
+}
+
+void TArray::IndexOutOfBounds(int32_t index, size_t dimension) const {
+  throw ERTE("Array index (" + std::to_string(index) + ") out of bounds (dimension " + std::to_string(dimension + 1) +
+             " has bounds [0.." + std::to_string(Lengths_[dimension] - 1) + "])");
 }
 
 void TArray::SetElement(size_t place, const TValue& v) { Elements_.at(place) = ConvertValue(v, ElementKind_); }

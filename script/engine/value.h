@@ -129,6 +129,9 @@ private:
   bool Unshared() const;
   TStringRep* StringRep() const;
   TArrayRep* ArrayRep() const;
+  // An empty array for AsArray on a value that is no array, so a caller
+  // that skipped the kind test reads no elements instead of stray memory.
+  static const TArray& NoArray();
 
   union {
     uint64_t Raw_;   // a scalar (integer in the low 32 bits, float's bits, Boolean 0 or 1), or all of the storage for copying
@@ -161,7 +164,17 @@ public:
   // The flat place of the element at the indexes, one per dimension.
   // Raises ERTE "Bad number of indices (%d instead of %d)" or "Array index
   // (%d) out of bounds (dimension %d has bounds [0..%d])".
-  size_t FlatPlace(std::span<const int32_t> indexes) const;
+  size_t FlatPlace(std::span<const int32_t> indexes) const {
+    if (indexes.size() != Lengths_.size()) BadIndexCount(indexes.size());
+    size_t place = 0, stride = 1;
+    for (size_t d = 0; d < indexes.size(); ++d) {
+      const int32_t i = indexes[d];
+      if (i < 0 || i >= Lengths_[d]) IndexOutOfBounds(i, d);
+      place += size_t(i) * stride;
+      stride *= size_t(Lengths_[d]);
+    }
+    return place;
+  }
   const TValue& Element(size_t place) const { return Elements_[place]; }
   // Stores v converted to the element kind (raising ERTE "Invalid variant
   // type conversion" when it does not convert).
@@ -173,11 +186,23 @@ public:
 
 private:
   static int64_t CheckedCount(const std::vector<int32_t>& lengths);
+  [[noreturn]] void BadIndexCount(size_t count) const;
+  [[noreturn]] void IndexOutOfBounds(int32_t index, size_t dimension) const;
 
   TValueKind ElementKind_;
   std::vector<int32_t> Lengths_;
   std::vector<TValue> Elements_;
 };
+
+// Here, after TArray, so that reading an array element costs no call.
+struct TValue::TArrayRep : TSharedRep {
+  explicit TArrayRep(TArray a) : Array(std::move(a)) {}
+  TArray Array;
+};
+
+inline TValue::TArrayRep* TValue::ArrayRep() const { return static_cast<TArrayRep*>(P_); }
+
+inline const TArray& TValue::AsArray() const { return Kind_ == TValueKind::Array ? ArrayRep()->Array : NoArray(); }
 
 // A new array value with elements of the type code 2, 4, 8 or 16 and the
 // given dimension lengths; any other code raises ERTE "Bad array type! (%s)
