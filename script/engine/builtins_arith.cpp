@@ -44,8 +44,12 @@ int32_t CheckedDivisor(const TValue& v) {
 template <class Op>
 TValueOp Logic(int pattern) {
   if (pattern == 0)
-    return [](const TValueArgs& a, TValue& r) { r = TValue(static_cast<bool>(Op()(BooleanOf(a[0]), BooleanOf(a[1])))); };
-  return [](const TValueArgs& a, TValue& r) { r = TValue(static_cast<int32_t>(Op()(IntegerOf(a[0]), IntegerOf(a[1])))); };
+    return [](const TValueArgs& a, TValue& r) {
+      r = TValue(static_cast<bool>(Op()(BooleanOf(a[0]), BooleanOf(a[1]))));
+    };
+  return [](const TValueArgs& a, TValue& r) {
+    r = TValue(static_cast<int32_t>(Op()(IntegerOf(a[0]), IntegerOf(a[1]))));
+  };
 }
 
 // The variable (argument 0) takes its value plus delta times the step,

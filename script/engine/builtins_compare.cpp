@@ -10,7 +10,8 @@ namespace tarvel {
 
 namespace {
 
-enum TComparePattern { cpNumbers = 0, cpTexts = 1, cpBooleans = 2 };  // 3 and 4: handles
+// Patterns 3 and 4 both compare handles (objects, classes).
+enum TComparePattern { cpNumbers = 0, cpTexts = 1, cpBooleans = 2, cpHandles = 3 };
 
 template <class T>
 int Order(const T& a, const T& b) {
@@ -42,14 +43,19 @@ int Compare(const TValue& a, const TValue& b) {
   }
 }
 
-// The op of a comparison operator: Holds says whether an order satisfies it.
+// A comparison operator's op: Holds says whether an order satisfies it.
+template <class Holds, int Pattern>
+void CompareValues(const TValueArgs& a, TValue& r) {
+  r = TValue(Holds()(Compare<Pattern>(a[0], a[1]), 0));
+}
+
 template <class Holds>
 TValueOp CompareOp(int pattern) {
   switch (pattern) {
-    case cpNumbers: return [](const TValueArgs& a, TValue& r) { r = TValue(Holds()(Compare<cpNumbers>(a[0], a[1]), 0)); };
-    case cpTexts: return [](const TValueArgs& a, TValue& r) { r = TValue(Holds()(Compare<cpTexts>(a[0], a[1]), 0)); };
-    case cpBooleans: return [](const TValueArgs& a, TValue& r) { r = TValue(Holds()(Compare<cpBooleans>(a[0], a[1]), 0)); };
-    default: return [](const TValueArgs& a, TValue& r) { r = TValue(Holds()(Compare<3>(a[0], a[1]), 0)); };
+    case cpNumbers: return CompareValues<Holds, cpNumbers>;
+    case cpTexts: return CompareValues<Holds, cpTexts>;
+    case cpBooleans: return CompareValues<Holds, cpBooleans>;
+    default: return CompareValues<Holds, cpHandles>;
   }
 }
 

@@ -12,7 +12,8 @@
 namespace tarvel {
 
 inline bool TFuncExpr::TryAppendInPlace() {
-  if (AppendShape_ == TAppendShape::Unknown) AppendShape_ = HasAppendShape(*this) ? TAppendShape::Yes : TAppendShape::No;
+  if (AppendShape_ == TAppendShape::Unknown)
+    AppendShape_ = HasAppendShape(*this) ? TAppendShape::Yes : TAppendShape::No;
   if (AppendShape_ != TAppendShape::Yes) return false;
   // The shape also fits "n := n + 1": numbers leave at the cheapest test.
   const TDataItem& target = *static_cast<const TVarExpr*>(Args_.Items(0))->Item;

@@ -134,7 +134,9 @@ private:
   static const TArray& NoArray();
 
   union {
-    uint64_t Raw_;   // a scalar (integer in the low 32 bits, float's bits, Boolean 0 or 1), or all of the storage for copying
+    // A scalar (an integer in the low 32 bits, a float's bits, a Boolean
+    // as 0 or 1), or all of the storage, for copying.
+    uint64_t Raw_;
     TSharedRep* P_;  // string (nullptr for the empty string) or array storage
   };
   TValueKind Kind_ = TValueKind::Empty;

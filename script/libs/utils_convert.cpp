@@ -8,15 +8,17 @@
 
 namespace tarvel {
 
-void TStrToIntFunc::Eval(int, const TArgList& args, TValue& result) {
-  result = TValue(StrToIntDef(TextArg(args, 0), 0));
+TValueOp TStrToIntFunc::ValueOp(int) const {
+  return [](const TValueArgs& a, TValue& result) { result = TValue(StrToIntDef(ValueToText(a[0]), 0)); };
 }
 
-void TStrToIntDefFunc::Eval(int, const TArgList& args, TValue& result) {
-  result = TValue(StrToIntDef(TextArg(args, 0), IntegerArg(args, 1)));
+TValueOp TStrToIntDefFunc::ValueOp(int) const {
+  return [](const TValueArgs& a, TValue& result) { result = TValue(StrToIntDef(ValueToText(a[0]), IntegerOf(a[1]))); };
 }
 
-void TIntToStrFunc::Eval(int, const TArgList& args, TValue& result) { result = TValue(IntToStr(IntegerArg(args, 0))); }
+TValueOp TIntToStrFunc::ValueOp(int) const {
+  return [](const TValueArgs& a, TValue& result) { result = TValue(IntToStr(IntegerOf(a[0]))); };
+}
 
 void TFormatFunc::Eval(int, const TArgList& args, TValue& result) {
   std::vector<TValue> values;
@@ -24,7 +26,9 @@ void TFormatFunc::Eval(int, const TArgList& args, TValue& result) {
   result = TValue(FormatSegments(TextArg(args, 0), values));
 }
 
-void TFloatToStrFunc::Eval(int, const TArgList& args, TValue& result) { result = TValue(FloatToStr(FloatArg(args, 0))); }
+TValueOp TFloatToStrFunc::ValueOp(int) const {
+  return [](const TValueArgs& a, TValue& result) { result = TValue(FloatToStr(FloatOf(a[0]))); };
+}
 
 // The layouts 0 to 4: general, scientific, fixed, number, currency.
 void TFloatToStrFFunc::Eval(int, const TArgList& args, TValue& result) {
@@ -34,8 +38,8 @@ void TFloatToStrFFunc::Eval(int, const TArgList& args, TValue& result) {
                               IntegerArg(args, 3)));
 }
 
-void TIntToHexFunc::Eval(int, const TArgList& args, TValue& result) {
-  result = TValue(IntToHex(IntegerArg(args, 0), IntegerArg(args, 1)));
+TValueOp TIntToHexFunc::ValueOp(int) const {
+  return [](const TValueArgs& a, TValue& result) { result = TValue(IntToHex(IntegerOf(a[0]), IntegerOf(a[1]))); };
 }
 
 }  // namespace tarvel

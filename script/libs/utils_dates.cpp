@@ -9,24 +9,26 @@ void TNowFunc::Eval(int, const TArgList&, TValue& result) { result = TValue(Now(
 
 void TTimeFunc::Eval(int, const TArgList&, TValue& result) { result = TValue(Time()); }
 
-void TEncodeDateFunc::Eval(int, const TArgList& args, TValue& result) {
-  result = TValue(EncodeDate(IntegerArg(args, 0), IntegerArg(args, 1), IntegerArg(args, 2)));
+TValueOp TEncodeDateFunc::ValueOp(int) const {
+  return [](const TValueArgs& a, TValue& result) {
+    result = TValue(EncodeDate(IntegerOf(a[0]), IntegerOf(a[1]), IntegerOf(a[2])));
+  };
 }
 
 void TEncodeTimeFunc::Eval(int, const TArgList& args, TValue& result) {
   result = TValue(EncodeTime(IntegerArg(args, 0), IntegerArg(args, 1), IntegerArg(args, 2), IntegerArg(args, 3)));
 }
 
-void TIncMonthFunc::Eval(int, const TArgList& args, TValue& result) {
-  result = TValue(IncMonth(FloatArg(args, 0), IntegerArg(args, 1)));
+TValueOp TIncMonthFunc::ValueOp(int) const {
+  return [](const TValueArgs& a, TValue& result) { result = TValue(IncMonth(FloatOf(a[0]), IntegerOf(a[1]))); };
 }
 
-void TIsLeapYearFunc::Eval(int, const TArgList& args, TValue& result) {
-  result = TValue(IsLeapYear(IntegerArg(args, 0)));
+TValueOp TIsLeapYearFunc::ValueOp(int) const {
+  return [](const TValueArgs& a, TValue& result) { result = TValue(IsLeapYear(IntegerOf(a[0]))); };
 }
 
-void TFormatDateTimeFunc::Eval(int, const TArgList& args, TValue& result) {
-  result = TValue(FormatDateTime(TextArg(args, 0), FloatArg(args, 1)));
+TValueOp TFormatDateTimeFunc::ValueOp(int) const {
+  return [](const TValueArgs& a, TValue& result) { result = TValue(FormatDateTime(ValueToText(a[0]), FloatOf(a[1]))); };
 }
 
 }  // namespace tarvel

@@ -53,60 +53,43 @@ double Power(double base, double exponent) {
   return CheckedResult(std::exp(exponent * CheckedLn(base)), base, exponent);
 }
 
-// The functions of one float argument that keep it a float.
+// The op of a function of one float argument that keeps it a float: Op
+// is a lambda type that computes it.
 template <class Op>
-void Unary(const TValueArgs& args, TValue& result, Op op) {
+void Unary(const TValueArgs& args, TValue& result) {
   double x = FloatOf(args[0]);
-  result = TValue(CheckedResult(op(x), x));
+  result = TValue(CheckedResult(Op()(x), x));
 }
 
 }  // namespace
 
 TValueOp TAbsFunc::ValueOp(int) const {
-  return [](const TValueArgs& a, TValue& result) {
-    result = TValue(std::fabs(FloatOf(a[0])));
-  };
+  return [](const TValueArgs& a, TValue& result) { result = TValue(std::fabs(FloatOf(a[0]))); };
 }
 
 // nearbyint rounds half to even in the default rounding mode.
 TValueOp TRoundFunc::ValueOp(int) const {
-  return [](const TValueArgs& a, TValue& result) {
-    result = TValue(LowBits(std::nearbyint(FloatOf(a[0]))));
-  };
+  return [](const TValueArgs& a, TValue& result) { result = TValue(LowBits(std::nearbyint(FloatOf(a[0])))); };
 }
 
 TValueOp TTruncFunc::ValueOp(int) const {
-  return [](const TValueArgs& a, TValue& result) {
-    result = TValue(LowBits(std::trunc(FloatOf(a[0]))));
-  };
+  return [](const TValueArgs& a, TValue& result) { result = TValue(LowBits(std::trunc(FloatOf(a[0])))); };
 }
 
 TValueOp TIntFunc::ValueOp(int) const {
-  return [](const TValueArgs& a, TValue& result) {
-    result = TValue(std::trunc(FloatOf(a[0])));
-  };
+  return [](const TValueArgs& a, TValue& result) { result = TValue(std::trunc(FloatOf(a[0]))); };
 }
 
-TValueOp TFracFunc::ValueOp(int) const {
-  return [](const TValueArgs& a, TValue& result) {
-    Unary(a, result, [](double x) { return x - std::trunc(x); });
-  };
-}
+TValueOp TFracFunc::ValueOp(int) const { return Unary<decltype([](double x) { return x - std::trunc(x); })>; }
 
-TValueOp TExpFunc::ValueOp(int) const {
-  return [](const TValueArgs& a, TValue& result) {
-    Unary(a, result, [](double x) { return std::exp(x); });
-  };
-}
+TValueOp TExpFunc::ValueOp(int) const { return Unary<decltype([](double x) { return std::exp(x); })>; }
 
 TValueOp TLnFunc::ValueOp(int) const {
   return [](const TValueArgs& a, TValue& result) { result = TValue(CheckedLn(FloatOf(a[0]))); };
 }
 
 TValueOp TPowerFunc::ValueOp(int) const {
-  return [](const TValueArgs& a, TValue& result) {
-    result = TValue(Power(FloatOf(a[0]), FloatOf(a[1])));
-  };
+  return [](const TValueArgs& a, TValue& result) { result = TValue(Power(FloatOf(a[0]), FloatOf(a[1]))); };
 }
 
 TValueOp TLogNFunc::ValueOp(int) const {
@@ -117,35 +100,15 @@ TValueOp TLogNFunc::ValueOp(int) const {
   };
 }
 
-TValueOp TSqrFunc::ValueOp(int) const {
-  return [](const TValueArgs& a, TValue& result) {
-    Unary(a, result, [](double x) { return x * x; });
-  };
-}
+TValueOp TSqrFunc::ValueOp(int) const { return Unary<decltype([](double x) { return x * x; })>; }
 
-TValueOp TSqrtFunc::ValueOp(int) const {
-  return [](const TValueArgs& a, TValue& result) {
-    Unary(a, result, [](double x) { return std::sqrt(x); });
-  };
-}
+TValueOp TSqrtFunc::ValueOp(int) const { return Unary<decltype([](double x) { return std::sqrt(x); })>; }
 
-TValueOp TSinFunc::ValueOp(int) const {
-  return [](const TValueArgs& a, TValue& result) {
-    Unary(a, result, [](double x) { return std::sin(x); });
-  };
-}
+TValueOp TSinFunc::ValueOp(int) const { return Unary<decltype([](double x) { return std::sin(x); })>; }
 
-TValueOp TCosFunc::ValueOp(int) const {
-  return [](const TValueArgs& a, TValue& result) {
-    Unary(a, result, [](double x) { return std::cos(x); });
-  };
-}
+TValueOp TCosFunc::ValueOp(int) const { return Unary<decltype([](double x) { return std::cos(x); })>; }
 
-TValueOp TTanFunc::ValueOp(int) const {
-  return [](const TValueArgs& a, TValue& result) {
-    Unary(a, result, [](double x) { return std::tan(x); });
-  };
-}
+TValueOp TTanFunc::ValueOp(int) const { return Unary<decltype([](double x) { return std::tan(x); })>; }
 
 void TPiFunc::Eval(int, const TArgList&, TValue& result) { result = TValue(std::numbers::pi); }
 

@@ -10,6 +10,18 @@ namespace {
 // The text of a VAR STRING argument, which arrives unevaluated.
 std::string VarText(const TArgList& args, int i) { return ValueToText(args.Items(i)->Eval()); }
 
+// A text made from the argument's text.
+template <std::string (*Change)(std::string_view)>
+void TextOp(const TValueArgs& a, TValue& result) {
+  result = TValue(Change(ValueToText(a[0])));
+}
+
+// The order of the two arguments' texts.
+template <int32_t (*Compare)(std::string_view, std::string_view)>
+void CompareOp(const TValueArgs& a, TValue& result) {
+  result = TValue(Compare(ValueToText(a[0]), ValueToText(a[1])));
+}
+
 }  // namespace
 
 void TInsertFunc::Eval(int, const TArgList& args, TValue& result) {
@@ -20,12 +32,14 @@ void TDeleteFunc::Eval(int, const TArgList& args, TValue& result) {
   args.Items(0)->Assign(TValue(DeleteText(VarText(args, 0), IntegerArg(args, 1), IntegerArg(args, 2))));
 }
 
-void TCopyFunc::Eval(int, const TArgList& args, TValue& result) {
-  result = TValue(CopyText(TextArg(args, 0), IntegerArg(args, 1), IntegerArg(args, 2)));
+TValueOp TCopyFunc::ValueOp(int) const {
+  return [](const TValueArgs& a, TValue& result) {
+    result = TValue(CopyText(ValueToText(a[0]), IntegerOf(a[1]), IntegerOf(a[2])));
+  };
 }
 
-void TPosFunc::Eval(int, const TArgList& args, TValue& result) {
-  result = TValue(PosText(TextArg(args, 0), TextArg(args, 1)));
+TValueOp TPosFunc::ValueOp(int) const {
+  return [](const TValueArgs& a, TValue& result) { result = TValue(PosText(ValueToText(a[0]), ValueToText(a[1]))); };
 }
 
 void TSetLengthfunc::Eval(int, const TArgList& args, TValue& result) {
@@ -39,32 +53,20 @@ void TStringReplaceFunc::Eval(int pattern, const TArgList& args, TValue& result)
                                : ReplaceText(s, old, replacement, IntegerArg(args, 3)));
 }
 
-void TUpperCaseFunc::Eval(int, const TArgList& args, TValue& result) { result = TValue(UpperCase(TextArg(args, 0))); }
+TValueOp TUpperCaseFunc::ValueOp(int) const { return TextOp<UpperCase>; }
 
-void TLowerCaseFunc::Eval(int, const TArgList& args, TValue& result) { result = TValue(LowerCase(TextArg(args, 0))); }
+TValueOp TLowerCaseFunc::ValueOp(int) const { return TextOp<LowerCase>; }
 
-void TAnsiUpperCaseFunc::Eval(int, const TArgList& args, TValue& result) {
-  result = TValue(AnsiUpperCase(TextArg(args, 0)));
-}
+TValueOp TAnsiUpperCaseFunc::ValueOp(int) const { return TextOp<AnsiUpperCase>; }
 
-void TAnsiLowerCaseFunc::Eval(int, const TArgList& args, TValue& result) {
-  result = TValue(AnsiLowerCase(TextArg(args, 0)));
-}
+TValueOp TAnsiLowerCaseFunc::ValueOp(int) const { return TextOp<AnsiLowerCase>; }
 
-void TCompareStrFunc::Eval(int, const TArgList& args, TValue& result) {
-  result = TValue(CompareBytes(TextArg(args, 0), TextArg(args, 1)));
-}
+TValueOp TCompareStrFunc::ValueOp(int) const { return CompareOp<CompareBytes>; }
 
-void TAnsiCompareStrFunc::Eval(int, const TArgList& args, TValue& result) {
-  result = TValue(AnsiCompareStr(TextArg(args, 0), TextArg(args, 1)));
-}
+TValueOp TAnsiCompareStrFunc::ValueOp(int) const { return CompareOp<AnsiCompareStr>; }
 
-void TCompareTextFunc::Eval(int, const TArgList& args, TValue& result) {
-  result = TValue(CompareBytesText(TextArg(args, 0), TextArg(args, 1)));
-}
+TValueOp TCompareTextFunc::ValueOp(int) const { return CompareOp<CompareBytesText>; }
 
-void TAnsiCompareTextFunc::Eval(int, const TArgList& args, TValue& result) {
-  result = TValue(AnsiCompareText(TextArg(args, 0), TextArg(args, 1)));
-}
+TValueOp TAnsiCompareTextFunc::ValueOp(int) const { return CompareOp<AnsiCompareText>; }
 
 }  // namespace tarvel
