@@ -35,18 +35,15 @@ done
 has_sqrt=$(echo 'Send(Sqrt(4.0))' | "$webscript" - 2>/dev/null)
 [[ "$has_sqrt" == "2" ]] || echo "note: this webscript has no Sqrt (utility library missing); sqrt_sum is skipped"
 
-# Prints the best wall time in seconds of $runs runs (">limit" on time-out)
-# and leaves the program's output in $result.
-time_best() {
-  local best="" start end t
-  for ((r = 0; r < runs; r++)); do
-    start=$(date +%s.%N)
-    result=$(timeout "$limit" "$@" 2>/dev/null) || { [[ $? == 124 ]] && { echo ">$limit"; return; }; }
-    end=$(date +%s.%N)
-    t=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }')
-    if [[ -z "$best" ]] || awk -v t="$t" -v b="$best" 'BEGIN { exit !(t < b) }'; then best=$t; fi
-  done
-  echo "$best"
+# Runs a program once: sets $elapsed to its wall time in seconds (">limit"
+# when it ran out of time) and $result to its output.
+time_once() {
+  local start end
+  start=$(date +%s.%N)
+  result=$(timeout "$limit" "$@" 2>/dev/null)
+  [[ $? == 124 ]] && { elapsed=">$limit"; return; }
+  end=$(date +%s.%N)
+  elapsed=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }')
 }
 
 ratio() {
@@ -60,18 +57,26 @@ for w in "${workloads[@]}"; do
     printf "%-12s %s\n" "$w" "(skipped: no Sqrt)"
     continue
   fi
-  declare -A times=()
-  expected=""
+  # Round after round, each language once a round, so that a slow spell
+  # of the machine falls on all of them alike; the best time counts.
+  declare -A times=() outputs=()
+  for ((r = 0; r < runs; r++)); do
+    for entry in "${languages[@]}"; do
+      IFS='|' read -r name cmd suffix <<<"$entry"
+      [[ -n "${available[$name]:-}" ]] || { times[$name]="-"; continue; }
+      [[ "${times[$name]:-}" == ">"* ]] && continue
+      time_once $cmd "$here/workloads/$w.$suffix"
+      if [[ "$elapsed" == ">"* ]]; then times[$name]=$elapsed; continue; fi
+      outputs[$name]=$result
+      if [[ -z "${times[$name]:-}" ]] || awk -v t="$elapsed" -v b="${times[$name]}" 'BEGIN { exit !(t < b) }'; then
+        times[$name]=$elapsed
+      fi
+    done
+  done
   mismatch=""
-  for entry in "${languages[@]}"; do
-    IFS='|' read -r name cmd suffix <<<"$entry"
-    [[ -n "${available[$name]:-}" ]] || { times[$name]="-"; continue; }
-    result=""
-    times[$name]=$(time_best $cmd "$here/workloads/$w.$suffix")
-    [[ "${times[$name]}" == ">"* ]] && continue
-    if [[ $name == webscript ]]; then expected=$result; elif [[ "$result" != "$expected" ]]; then
-      mismatch+=" $name gave $result instead of $expected;"
-    fi
+  for name in lua php python; do
+    [[ -n "${outputs[$name]+set}" && "${outputs[$name]}" != "${outputs[webscript]:-}" ]] &&
+      mismatch+=" $name gave ${outputs[$name]} instead of ${outputs[webscript]:-nothing};"
   done
   printf "%-12s %10s %10s %10s %10s   %8s %8s %8s\n" "$w" "${times[webscript]}" "${times[lua]}" "${times[php]}" \
     "${times[python]}" "$(ratio "${times[webscript]}" "${times[lua]}")" "$(ratio "${times[webscript]}" "${times[php]}")" \
