@@ -89,6 +89,10 @@ TARVEL_BUILTIN(TCopyrightFunc)
 #undef TARVEL_BUILTIN
 #undef TARVEL_VALUE_BUILTIN
 
+// What IF does once its condition (argument 0) has been evaluated: the
+// branches are the other arguments, as IF's pattern hands them over.
+void RunIf(int pattern, const TValue& condition, const TArgList& args);
+
 // Shared argument readers: an argument handed over evaluated, converted to
 // the kind the function needs (a call's declared result type only says
 // which kinds its value may have). Conversion failures raise ERTE.
@@ -100,10 +104,6 @@ inline bool BooleanOf(const TValue& v) {
 }
 inline int32_t IntegerArg(const TArgList& args, int i) { return IntegerOf(args.Value(i)); }
 inline bool BooleanArg(const TArgList& args, int i) { return BooleanOf(args.Value(i)); }
-// What IF does once its condition (argument 0) has been evaluated: the
-// branches are the other arguments, as IF's pattern hands them over.
-void RunIf(int pattern, const TValue& condition, const TArgList& args);
-
 inline std::string TextArg(const TArgList& args, int i) { return ValueToText(args.Value(i)); }
 
 }  // namespace tarvel

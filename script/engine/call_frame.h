@@ -27,8 +27,6 @@
 
 namespace tarvel {
 
-struct TCallFrame;
-
 // Runs a call node's shortcut; false, with nothing done, when a data
 // item's type has changed since the choice.
 using TQuickRun = bool (*)(TFuncExpr& node, TValue& result);
