@@ -48,6 +48,13 @@ measure() {
   awk '/^Requests\/sec:/ { print $2 }' <<<"$out"
 }
 
+# The user line of an nginx configuration. As root, nginx's workers would
+# drop to an account that cannot read the private work folder and answer
+# 403: they keep the caller's account.
+nginx_user_line() {
+  if [[ $(id -u) -eq 0 ]]; then echo "user root;"; fi
+}
+
 # nginx's temporary folders, all inside the work folder DIR (an http-block
 # fragment): nginx otherwise writes below /var/lib/nginx, which an
 # unprivileged run may not reach.

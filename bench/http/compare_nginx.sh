@@ -37,12 +37,8 @@ AccessLog=
 CONF
 # The same file, no access log, one worker per core: nginx as a site would
 # run it.
-# As root, nginx's workers would drop to an account that cannot read the
-# private work folder and answer 403: keep them as the caller.
-user_line=""
-[[ $(id -u) -eq 0 ]] && user_line="user root;"
 cat > "$work/conf/nginx.conf" <<CONF
-$user_line
+$(nginx_user_line)
 worker_processes auto;
 daemon off;
 pid $work/logs/nginx.pid;

@@ -38,10 +38,8 @@ curl -sf -o "$work/nginx/htdocs/page.html" "$tarvel_url"
 # The same bytes as a static file of Tarvel's too, to tell the template
 # work from the server's own cost.
 cp "$work/nginx/htdocs/page.html" "$work/tarvel/htdocs/page.html"
-user_line=""
-[[ $(id -u) -eq 0 ]] && user_line="user root;"
 cat >"$work/nginx/nginx.conf" <<CONF
-$user_line
+$(nginx_user_line)
 daemon off;
 worker_processes 2;
 pid $work/nginx/nginx.pid;
