@@ -21,6 +21,14 @@ TmdTRVS::TmdTRVS(TComponent* AOwner) : TKxMatrixModule(AOwner, "mdTRVS") {
 
 void TmdTRVS::KxMatrixModuleCreate(TObject*) { RegisterHostFunctions(*TRVS, Current_); }
 
+// Instances live as long as the library, so the file is read once each; a
+// file that cannot be read fails this request (500) and is tried again.
+void TmdTRVS::ReadSettingsOnce(const std::string& ServerRoot) {
+  if (SettingsRead_) return;
+  Settings_ = LoadTrvsSettings(ServerRoot);
+  SettingsRead_ = true;
+}
+
 // A page with compile errors goes back as it was loaded; a run that fails
 // leaves what it wrote before the failure. The messages stay in the engine.
 void TmdTRVS::KxMatrixModuleDispatch(TIdPeerThread*, TIdHTTPRequestInfo* RequestInfo,
@@ -29,6 +37,7 @@ void TmdTRVS::KxMatrixModuleDispatch(TIdPeerThread*, TIdHTTPRequestInfo* Request
     TtrvCurrentRequest& Current;
     ~TServing() { Current.Request = nullptr; }
   } serving{Current_};
+  ReadSettingsOnce(RequestInfo->ServerRoot);
   Current_.Request = RequestInfo;
   TRVS->SetText(ResponseInfo->ContentText);
   TRVS->SetMode(tmHtmlASP);

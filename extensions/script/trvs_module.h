@@ -4,6 +4,7 @@
 #pragma once
 
 #include "extensions/script/host_functions.h"
+#include "extensions/script/trvs_settings.h"
 #include "framework/matrix_module.h"
 #include "script/engine/web_script.h"
 
@@ -24,11 +25,17 @@ public:
   TwsUtilsLib* UtilsLib;  // owned as a component
   TwsFilesLib* FilesLib;  // owned as a component
 
+  // The [trvs] section as this instance read it at its first request.
+  const TtrvsSettings& Settings() const { return Settings_; }
+
 private:
   void KxMatrixModuleCreate(TObject* Sender);
   void KxMatrixModuleDispatch(TIdPeerThread* AThread, TIdHTTPRequestInfo* RequestInfo,
                               TIdHTTPResponseInfo* ResponseInfo);
+  void ReadSettingsOnce(const std::string& ServerRoot);
 
+  TtrvsSettings Settings_;
+  bool SettingsRead_ = false;
   // Set for the length of each dispatch; one request at a time uses an
   // instance, so no lock guards it.
   TtrvCurrentRequest Current_;
