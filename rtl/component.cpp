@@ -74,6 +74,23 @@ int TComponent::ComponentIndex() const {
   return it == list.end() ? -1 : static_cast<int>(it - list.begin());
 }
 
+void TComponent::SetComponentIndex(int Value) {
+  if (!FOwner) return;
+  auto& list = FOwner->FComponents;
+  if (Value < 0 || Value >= static_cast<int>(list.size()))
+    throw EComponentError("List index out of bounds (" + std::to_string(Value) + ")");
+  list.erase(std::find(list.begin(), list.end(), this));
+  list.insert(list.begin() + Value, this);
+}
+
+const TClassRef& TComponent::ClassType() {
+  static const TClassRef ref = TClassDecl<TComponent>("TComponent", &TPersistent::ClassType())
+                                   .ComponentConstructor()
+                                   .String("Name", &TComponent::Name, &TComponent::SetName)
+                                   .Integer("Tag", &TComponent::Tag, &TComponent::SetTag);
+  return ref;
+}
+
 TComponent* TComponent::FindComponent(std::string_view Name) const {
   if (Name.empty()) return nullptr;
   for (TComponent* c : FComponents)

@@ -8,6 +8,7 @@
 // destructors cannot do either for a derived class.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -40,10 +41,16 @@ public:
   // owner already holds.
   void SetName(const std::string& NewName);
 
+  int32_t Tag() const { return FTag; }
+  void SetTag(int32_t Value) { FTag = Value; }
+
   int ComponentCount() const { return static_cast<int>(FComponents.size()); }
   TComponent* Components(int Index) const { return FComponents.at(Index); }
   // Position of this component among its owner's components, -1 without owner.
   int ComponentIndex() const;
+  // Moves this component to Value among its owner's components; raises
+  // EComponentError for a position outside the list.
+  void SetComponentIndex(int Value);
   // The owned component named Name (without regard to case), or null.
   TComponent* FindComponent(std::string_view Name) const;
   // Frees every owned component, last first.
@@ -59,6 +66,8 @@ public:
   void SetLoading(bool Loading);
 
   std::string ClassName() const override { return "TComponent"; }
+  static const TClassRef& ClassType();
+  const TClassRef& ClassInfo() const override { return ClassType(); }
 
 protected:
   // Called on the owner and on free-notification subscribers when a
@@ -76,6 +85,7 @@ private:
   std::vector<TComponent*> FComponents;     // owned
   std::vector<TComponent*> FFreeNotifies;   // not owned
   unsigned FState = 0;
+  int32_t FTag = 0;
 };
 
 // Destroys a component the way its owner would: BeforeDestruction, then delete.
@@ -92,6 +102,13 @@ T* Create(Args&&... args) {
     throw;
   }
   return c;
+}
+
+template <class T>
+TClassDecl<T>& TClassDecl<T>::ComponentConstructor() {
+  Ref_.CreateComponent = [](TComponent* owner) -> TComponent* { return Create<T>(owner); };
+  Ref_.Construct = []() -> TObject* { return Create<T>(nullptr); };
+  return *this;
 }
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;

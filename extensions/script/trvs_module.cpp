@@ -4,11 +4,14 @@
 
 namespace tarvel {
 
-TmdTRVS::TmdTRVS(TComponent* AOwner) : TKxMatrixModule(AOwner, "mdTRVS") {
-  TRVS = Create<TWebScript>(this);
-  TRVS->SetName("TRVS");
-  TRVS->SetMode(tmHtmlASP);
-  TRVS->SetTimeout(0);
+TmdTRVS::TmdTRVS(TComponent* AOwner)
+    : TKxMatrixModule(AOwner, "mdTRVS"),
+      TRVS(CreateEngine(this)),
+      ObjectLibraries(this),
+      WrapperManager(ObjectLibraries.WrapperManager),
+      TStringsLib(ObjectLibraries.TStringsLib),
+      DataSetLib(ObjectLibraries.DataSetLib),
+      CollectionLib(ObjectLibraries.CollectionLib) {
   TStandardLibs libs = AttachStandardLibs(this, *TRVS);
   UtilsLib = libs.UtilsLib;
   FilesLib = libs.FilesLib;
@@ -19,6 +22,14 @@ TmdTRVS::TmdTRVS(TComponent* AOwner) : TKxMatrixModule(AOwner, "mdTRVS") {
   };
 }
 
+TWebScript* TmdTRVS::CreateEngine(TComponent* Owner) {
+  TWebScript* engine = Create<TWebScript>(Owner);
+  engine->SetName("TRVS");
+  engine->SetMode(tmHtmlASP);
+  engine->SetTimeout(0);
+  return engine;
+}
+
 void TmdTRVS::KxMatrixModuleCreate(TObject*) { RegisterHostFunctions(*TRVS, Current_); }
 
 // Instances live as long as the library, so the file is read once each; a
@@ -27,6 +38,7 @@ void TmdTRVS::ReadSettingsOnce(const std::string& ServerRoot) {
   if (SettingsRead_) return;
   Settings_ = LoadTrvsSettings(ServerRoot);
   SettingsRead_ = true;
+  if (Settings_.ObjectLibraries) ObjectLibraries.Attach(*TRVS);
 }
 
 // A page with compile errors goes back as it was loaded; a run that fails

@@ -7,6 +7,7 @@
 #include "extensions/script/trvs_settings.h"
 #include "framework/matrix_module.h"
 #include "script/engine/web_script.h"
+#include "script/libs/object_libraries.h"
 
 namespace tarvel {
 
@@ -24,11 +25,19 @@ public:
   TWebScript* TRVS;       // owned as a component
   TwsUtilsLib* UtilsLib;  // owned as a component
   TwsFilesLib* FilesLib;  // owned as a component
+  // The wrapper manager, its class wrappers and Page, owned as components;
+  // the page's engine is attached to them only with ObjectLibraries=1.
+  TObjectLibraries ObjectLibraries;
+  TwsWrapperManager* WrapperManager;
+  TwsTStringsLib* TStringsLib;
+  TwsDataSetLib* DataSetLib;
+  TwsCollectionLib* CollectionLib;
 
   // The [trvs] section as this instance read it at its first request.
   const TtrvsSettings& Settings() const { return Settings_; }
 
 private:
+  static TWebScript* CreateEngine(TComponent* Owner);
   void KxMatrixModuleCreate(TObject* Sender);
   void KxMatrixModuleDispatch(TIdPeerThread* AThread, TIdHTTPRequestInfo* RequestInfo,
                               TIdHTTPResponseInfo* ResponseInfo);

@@ -31,10 +31,19 @@ namespace {
   return e.GetType();
 }
 
+bool IsHandleConstant(const TExpr& e) {
+  const TValue& v = static_cast<const TConstExpr&>(e).Value;
+  return v.Kind() == TValueKind::Integer && InHandleRange(v.AsInteger());
+}
+
 // A call's type is its declared result; a constant's is fixed unless the
 // object bridge may take its integer for a handle; data items change.
 bool MayChangeType(const TExpr& e, bool bridged) {
-  return e.Kind() != TExprKind::Call && (e.Kind() != TExprKind::Const || bridged);
+  switch (e.Kind()) {
+    case TExprKind::Call: return false;
+    case TExprKind::Const: return bridged && IsHandleConstant(e);
+    default: return true;
+  }
 }
 
 TTypes ArgumentTypes(const TArgList& args, bool bridged) {
@@ -93,7 +102,11 @@ void Choose(TWebScript* engine, const TFunction& f, const TArgList& args, TCallF
   for (int i = 0; i < types.Count(); ++i)
     if (MayChangeType(*args.Items(i), bridged)) frame.Checked.emplace_back(args.Items(i), types.Get(i));
   frame.ChosenBridged = bridged;
-  if (!bridged) PlanQuick(f, args, effective, frame);
+  // A shortcut takes a constant's type as fixed, which a handle is not.
+  bool handleConstant = false;
+  for (int i = 0; bridged && i < args.Count(); ++i)
+    handleConstant |= args.Items(i)->Kind() == TExprKind::Const && IsHandleConstant(*args.Items(i));
+  if (!handleConstant) PlanQuick(f, args, effective, frame);
   frame.CachedFunc = &f;
 }
 

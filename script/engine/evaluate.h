@@ -7,6 +7,7 @@
 #include "script/engine/call_frame.h"
 #include "script/engine/data_item.h"
 #include "script/engine/expr.h"
+#include "script/engine/type_of.h"
 #include "script/engine/web_script.h"
 
 namespace tarvel {
@@ -51,8 +52,10 @@ inline void EvaluateInto(TExpr& e, TValue& out) {
 
 inline void TVarExpr::AssignValue(TValue&& v) {
   const TValueKind kind = v.Kind();
-  if (PlainVariable_ && kind == Item->Value.Kind() && kind != TValueKind::Array && !Engine->Bridged() &&
-      !Engine->OnVarChange) {
+  // With an object bridge, an integer in the handle range may change the
+  // variable's type (OBJECT, CLASS): the general assignment types it.
+  if (PlainVariable_ && kind == Item->Value.Kind() && kind != TValueKind::Array && !Engine->OnVarChange &&
+      !(kind == TValueKind::Integer && InHandleRange(v.AsInteger()) && Engine->Bridged())) {
     // What Assign does for this case: the checks pass, the type stays.
     const TTypeCode t = TypeCodeOfKind(kind);
     if ((Item->Type & t) != 0 && !Item->IsUndefined()) {

@@ -21,6 +21,7 @@ constexpr int kCallsPerClockRead = 16;
 
 void TWebScript::Compile() {
   if (Running_) return;
+  TRunningScript scope(this);
   StopRequested_.store(false, std::memory_order_relaxed);
   Bridged_ = ObjectDetector() != nullptr;
   RootExpr_.reset();
@@ -53,6 +54,7 @@ void TWebScript::SetCompiledTree(std::unique_ptr<TFuncExpr> root) {
 
 bool TWebScript::Execute() {
   if (Running_) return false;
+  TRunningScript scope(this);
   ModuleName_ = std::string(kMainModuleName);
   StopRequested_.store(false, std::memory_order_relaxed);
   Outputs_.assign(1, std::string());

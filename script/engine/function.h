@@ -17,6 +17,7 @@
 
 #include "script/engine/expr.h"
 #include "script/engine/type_codes.h"
+#include "script/engine/type_of.h"
 #include "script/engine/types.h"
 #include "script/engine/value.h"
 
@@ -63,11 +64,16 @@ public:
   // TWebScript::Bridged().
   void CheckResult(const TValue& result, bool bridged) const {
     if (result.IsEmpty()) return;
-    if (!result.IsArray() && !(bridged && result.Kind() == TValueKind::Integer) &&
+    if (!result.IsArray() && !(bridged && result.Kind() == TValueKind::Integer && InHandleRange(result.AsInteger())) &&
         (TypeCodeOfKind(result.Kind()) & ResultType) != 0)
       return;
     CheckResultType(result, bridged);
   }
+
+  // A function that stands in for another one (the object bridge wraps a
+  // plain function that shares a method's name) gives it back when its
+  // owner takes it out of the engine; the stand-in stays without it.
+  virtual std::unique_ptr<TFunction> ReleaseWrapped(const TFunction* wrapped) { return nullptr; }
 
   // Appends a pattern unless one with the same text is already there.
   void AddPattern(std::initializer_list<TTypeCode> codes);

@@ -75,8 +75,12 @@ struct TQuickCalls {
   };
 
   // The function's result check, with the kinds that pass it known.
+  // An integer in the handle range may be an object or a class: the full
+  // check types it.
   static void CheckResult(const TFuncExpr& node, uint8_t resultKinds, const TValue& result) {
-    if (((resultKinds >> static_cast<int>(result.Kind())) & 1) == 0) node.Func->CheckResult(result, false);
+    if (((resultKinds >> static_cast<int>(result.Kind())) & 1) == 0 ||
+        (result.Kind() == TValueKind::Integer && InHandleRange(result.AsInteger())))
+      node.Func->CheckResult(result, node.Engine->Bridged());
   }
 
   // Whether a variable read in place is safe from what the next argument
@@ -86,7 +90,7 @@ struct TQuickCalls {
   template <TOperand A>
   static bool Values1(TFuncExpr& node, TValue& result) {
     const TCallFrame& frame = Frame(node);
-    if (node.Engine->Bridged() || !Holds<A>(Arg(node, 0), frame.QuickType[0])) return false;
+    if (!Holds<A>(Arg(node, 0), frame.QuickType[0])) return false;
     const TValueOp op = frame.QuickOp;
     const uint8_t resultKinds = frame.QuickResultKinds;
     TSlot<A, A != TOperand::Call && A != TOperand::Element> a;
@@ -99,7 +103,7 @@ struct TQuickCalls {
   template <TOperand A, TOperand B>
   static bool Values2(TFuncExpr& node, TValue& result) {
     const TCallFrame& frame = Frame(node);
-    if (node.Engine->Bridged() || !Holds<A>(Arg(node, 0), frame.QuickType[0]) ||
+    if (!Holds<A>(Arg(node, 0), frame.QuickType[0]) ||
         !Holds<B>(Arg(node, 1), frame.QuickType[1]))
       return false;
     const TValueOp op = frame.QuickOp;
@@ -116,7 +120,6 @@ struct TQuickCalls {
   // Three arguments of any kinds.
   static bool Values3(TFuncExpr& node, TValue& result) {
     const TCallFrame& frame = Frame(node);
-    if (node.Engine->Bridged()) return false;
     for (int i = 0; i < 3; ++i) {
       const TExpr& e = Arg(node, i);
       if ((e.Kind() == TExprKind::Var || e.Kind() == TExprKind::Array) &&
@@ -139,7 +142,7 @@ struct TQuickCalls {
     const TCallFrame& frame = Frame(node);
     TExpr& target = Arg(node, 0);
     TExpr& source = Arg(node, 1);
-    if (node.Engine->Bridged() || !Holds<Target>(target, frame.QuickType[0]) || !Holds<V>(source, frame.QuickType[1]))
+    if (!Holds<Target>(target, frame.QuickType[0]) || !Holds<V>(source, frame.QuickType[1]))
       return false;
     TValue value;
     Evaluate<V>(source, value);
@@ -155,7 +158,7 @@ struct TQuickCalls {
   template <TOperand C>
   static bool If(TFuncExpr& node, TValue&) {
     const TCallFrame& frame = Frame(node);
-    if (node.Engine->Bridged() || !Holds<C>(Arg(node, 0), frame.QuickType[0])) return false;
+    if (!Holds<C>(Arg(node, 0), frame.QuickType[0])) return false;
     const int pattern = frame.Pattern;
     TSlot<C, RunsNoCode(C)> condition;
     RunIf(pattern, *condition.Get(Arg(node, 0)), node.Args_);

@@ -10,10 +10,12 @@
 namespace tarvel {
 
 // bridged: whether an object bridge is installed (ObjectDetector()), which
-// a run looks up once rather than for every value.
+// a run looks up once rather than for every value; even then only integers
+// in the handle range need its answers.
 inline TTypeCode QuickTypeOf(const TValue& v, bool objectDetection, bool bridged) {
   switch (v.Kind()) {
-    case TValueKind::Integer: return bridged ? TypeOf(v, objectDetection) : tcInteger;
+    case TValueKind::Integer:
+      return bridged && InHandleRange(v.AsInteger()) ? TypeOf(v, objectDetection) : tcInteger;
     case TValueKind::Float: return tcFloat;
     case TValueKind::String: return tcString;
     case TValueKind::Boolean: return tcBoolean;

@@ -7,7 +7,10 @@ namespace tarvel {
 namespace {
 std::atomic<const TObjectDetector*> gDetector{nullptr};
 
+thread_local const void* tCurrentScript = nullptr;
+
 TTypeCode IntegerType(int32_t v, bool objectDetection) {
+  if (!InHandleRange(v)) return tcInteger;
   const TObjectDetector* d = gDetector.load(std::memory_order_acquire);
   if (!d) return tcInteger;
   if (d->IsRegisteredClass(v)) return tcClass;
@@ -16,6 +19,12 @@ TTypeCode IntegerType(int32_t v, bool objectDetection) {
   return tcInteger;
 }
 }  // namespace
+
+TRunningScript::TRunningScript(const void* engine) : Previous_(tCurrentScript) { tCurrentScript = engine; }
+
+TRunningScript::~TRunningScript() { tCurrentScript = Previous_; }
+
+const void* TRunningScript::Current() { return tCurrentScript; }
 
 TObjectDetector::~TObjectDetector() = default;
 

@@ -37,12 +37,20 @@ void TWebScript::ReleaseBridgeObjects(bool discardBindings) {
   if (hook) hook(this);
 }
 
+// Scripts never reach an engine as an object: the object bridge leaves
+// this class out by name.
+const TClassRef& TWebScript::ClassType() {
+  static const TClassRef ref = TClassDecl<TWebScript>("TWebScript", &TComponent::ClassType());
+  return ref;
+}
+
 TWebScript::TWebScript(TComponent* AOwner) : TComponent(AOwner), Bridged_(ObjectDetector() != nullptr) {
   Outputs_.emplace_back();
   RegisterBuiltins(*this);
 }
 
 TWebScript::~TWebScript() {
+  TearingDown_ = true;
   // Clients first, while everything they may touch is still here.
   std::vector<TScriptClient*> clients;
   clients.swap(Clients_);
@@ -91,7 +99,14 @@ TFunction* TWebScript::AddFunction(std::unique_ptr<TFunction> f) {
   return added;
 }
 
-bool TWebScript::RemoveFunction(TFunction* f) { return Functions_.Remove(f); }
+bool TWebScript::RemoveFunction(TFunction* f) {
+  if (Functions_.Remove(f)) return true;
+  // A function the object bridge has wrapped sits inside its wrapper.
+  TFunction* holder = Functions_.Find(f->Name);
+  if (!holder) return false;
+  std::unique_ptr<TFunction> released = holder->ReleaseWrapped(f);
+  return released.release() != nullptr;
+}
 
 // --- Data items -------------------------------------------------------------------
 

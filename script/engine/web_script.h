@@ -76,6 +76,8 @@ public:
   explicit TWebScript(TComponent* AOwner = nullptr);
   ~TWebScript() override;
   std::string ClassName() const override { return "TWebScript"; }
+  static const TClassRef& ClassType();
+  const TClassRef& ClassInfo() const override { return ClassType(); }
 
   // --- Published properties -------------------------------------------
   const std::string& IncludePath() const { return IncludePath_; }
@@ -147,8 +149,8 @@ public:
   // Takes ownership. Raises Exception "A function with this name (\"%s\")
   // is already existing" for a name already in the table.
   TFunction* AddFunction(std::unique_ptr<TFunction> f);
-  // Takes f out of the table and gives its ownership back to the caller;
-  // false if it was not there.
+  // Takes f out of the table (or out of the function that wraps it) and
+  // gives its ownership back to the caller; false if it was not there.
   bool RemoveFunction(TFunction* f);
   TFunction* FindFunction(std::string_view name) const { return Functions_.Find(name); }
   const TFunctionTable& Functions() const { return Functions_; }
@@ -183,6 +185,11 @@ public:
   TMsgs& Msgs() { return Msgs_; }
   const TMsgs& Msgs() const { return Msgs_; }
   bool Running() const { return Running_; }
+  // The next Execute compiles again (the function table has changed under
+  // the compiled tree).
+  void MarkNotCompiled() { Compiled_ = false; }
+  // Whether the engine's destructor has begun.
+  bool TearingDown() const { return TearingDown_; }
   bool Compiling() const { return Compiling_; }
   bool Compiled() const { return Compiled_; }
   TFuncExpr* RootExpr() const { return RootExpr_.get(); }
@@ -242,6 +249,7 @@ private:
   bool Compiled_ = false;
   TSourcePos CurrentPos_;
   bool Bridged_ = false;
+  bool TearingDown_ = false;
 
   std::vector<std::string> Outputs_;
   int ActiveOutput_ = 0;

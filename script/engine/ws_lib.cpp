@@ -4,6 +4,17 @@
 
 namespace tarvel {
 
+// Left out by the object bridge, like the engine.
+const TClassRef& TwsLib::ClassType() {
+  static const TClassRef ref = TClassDecl<TwsLib>("TwsLib", &TComponent::ClassType());
+  return ref;
+}
+
+const TClassRef& TwsFunc::ClassType() {
+  static const TClassRef ref = TClassDecl<TwsFunc>("TwsFunc", &TComponent::ClassType());
+  return ref;
+}
+
 TwsLib::TwsLib(TComponent* AOwner) : TComponent(AOwner) {}
 
 TwsLib::~TwsLib() { SetScript(nullptr); }

@@ -22,6 +22,8 @@ public:
   ~TwsLib() override;
   void BeforeDestruction() override;
   std::string ClassName() const override { return "TwsLib"; }
+  static const TClassRef& ClassType();
+  const TClassRef& ClassInfo() const override { return ClassType(); }
 
   TWebScript* Script() const { return Script_; }
   // Detaching removes and frees the library's functions; attaching adds
@@ -61,6 +63,8 @@ public:
   ~TwsFunc() override;
   void BeforeDestruction() override;
   std::string ClassName() const override { return "TwsFunc"; }
+  static const TClassRef& ClassType();
+  const TClassRef& ClassInfo() const override { return ClassType(); }
 
   const std::string& Declaration() const { return Declaration_; }
   // Raises Exception "<Name>.Declaration mustn't be empty!" for empty text

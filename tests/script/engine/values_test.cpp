@@ -1,5 +1,6 @@
 #include "script/engine/value.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 
 #include "script/engine/host_value.h"
@@ -111,16 +112,20 @@ TEST(TArray, SetLastLengthKeepsTheElementsThatFit) {
   EXPECT_EQ(a.Element(2), TValue(3));
 }
 
+// Answers for three handles of the handle range, and counts the questions.
 class FakeBridge : public TObjectDetector {
 public:
-  bool IsRegisteredClass(int32_t h) const override { return h == 7; }
-  bool IsTrackedObject(int32_t h) const override { return h == 8; }
-  bool IsLiveObject(int32_t h) const override { return h == 9; }
+  static constexpr int32_t kClass = kHandleRangeFirst + 7, kTracked = kHandleRangeFirst + 8,
+                           kLive = kHandleRangeFirst + 9;
+  bool IsRegisteredClass(int32_t h) const override { return ++Asked, h == kClass; }
+  bool IsTrackedObject(int32_t h) const override { return h == kTracked; }
+  bool IsLiveObject(int32_t h) const override { return h == kLive; }
+  mutable int Asked = 0;
 };
 
 TEST(TypeOf, ClassifiesValues) {
   EXPECT_EQ(TypeOf(TValue(), true), tcVoid);
-  EXPECT_EQ(TypeOf(TValue(9), true), tcInteger) << "no bridge: every integer is INTEGER";
+  EXPECT_EQ(TypeOf(TValue(FakeBridge::kLive), true), tcInteger) << "no bridge: every integer is INTEGER";
   EXPECT_EQ(TypeOf(TValue(1.5), false), tcFloat);
   EXPECT_EQ(TypeOf(TValue("s"), false), tcString);
   EXPECT_EQ(TypeOf(TValue(false), false), tcBoolean);
@@ -133,13 +138,17 @@ TEST(TypeOf, ClassifiesValues) {
 TEST(TypeOf, AsksTheBridgeInOrder) {
   FakeBridge bridge;
   SetObjectDetector(&bridge);
-  EXPECT_EQ(TypeOf(TValue(7), false), tcClass);
-  EXPECT_EQ(TypeOf(TValue(8), false), tcObject);
-  EXPECT_EQ(TypeOf(TValue(9), false), tcInteger) << "live objects only with object detection";
-  EXPECT_EQ(TypeOf(TValue(9), true), tcObject);
-  EXPECT_EQ(TypeOf(TValue(10), true), tcInteger);
+  EXPECT_EQ(TypeOf(TValue(FakeBridge::kClass), false), tcClass);
+  EXPECT_EQ(TypeOf(TValue(FakeBridge::kTracked), false), tcObject);
+  EXPECT_EQ(TypeOf(TValue(FakeBridge::kLive), false), tcInteger) << "live objects only with object detection";
+  EXPECT_EQ(TypeOf(TValue(FakeBridge::kLive), true), tcObject);
+  EXPECT_EQ(TypeOf(TValue(FakeBridge::kLive + 1), true), tcInteger);
+  const int asked = bridge.Asked;
+  for (int32_t plain : {0, 7, -7, kHandleRangeFirst - 1, INT32_MIN})
+    EXPECT_EQ(TypeOf(TValue(plain), true), tcInteger) << plain;
+  EXPECT_EQ(bridge.Asked, asked) << "integers outside the handle range are never handles";
   SetObjectDetector(nullptr);
-  EXPECT_EQ(TypeOf(TValue(7), true), tcInteger);
+  EXPECT_EQ(TypeOf(TValue(FakeBridge::kClass), true), tcInteger);
 }
 
 TEST(NormalizeValue, WidensNarrowsOrEmpties) {
