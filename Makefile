@@ -17,10 +17,11 @@ build-test: deps
 test: build-test
 	@cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
 	@# ThreadSanitizer cannot share a build with AddressSanitizer: the
-	@# shared random generator is checked in a small build of its own.
+	@# shared random generator and the object bridge are checked in a small
+	@# build of their own.
 	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARVEL_TSAN=ON >/dev/null
-	@cmake --build $(TSAN_BUILD) --target script_libs_random_tsan -j $(JOBS)
-	@ctest --test-dir $(TSAN_BUILD) -R script_libs_random_tsan --output-on-failure
+	@cmake --build $(TSAN_BUILD) --target script_libs_random_tsan script_libs_objects_tsan -j $(JOBS)
+	@ctest --test-dir $(TSAN_BUILD) -R 'script_libs_(random|objects)_tsan' --output-on-failure
 
 build-release: deps
 	@cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVEL_BENCH=ON >/dev/null

@@ -13,6 +13,13 @@ if(TARVEL_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The ThreadSanitizer build compiles whatever it builds with it (it builds
+# only the race checks and what they link).
+if(TARVEL_TSAN)
+  add_compile_options(-fsanitize=thread -g -O1)
+  add_link_options(-fsanitize=thread)
+endif()
+
 # A shared library that holds state existing once per process (class
 # identities, exception types, records crossing between core and extensions).
 function(tarvel_add_shared_library name)

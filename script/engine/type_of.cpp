@@ -7,7 +7,9 @@ namespace tarvel {
 namespace {
 std::atomic<const TObjectDetector*> gDetector{nullptr};
 
-thread_local const void* tCurrentScript = nullptr;
+// Static TLS: read on every classification of a handle, and never a
+// dynamic block for a library loaded at run time.
+[[gnu::tls_model("initial-exec")]] thread_local const void* tCurrentScript = nullptr;
 
 TTypeCode IntegerType(int32_t v, bool objectDetection) {
   if (!InHandleRange(v)) return tcInteger;

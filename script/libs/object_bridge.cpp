@@ -15,7 +15,7 @@ namespace tarvel {
 
 namespace {
 
-thread_local bool tKeepCreatedObject = false;
+[[gnu::tls_model("initial-exec")]] thread_local bool tKeepCreatedObject = false;
 
 bool LessName(const std::string& a, std::string_view b) { return CompareText(a, b) < 0; }
 
@@ -454,6 +454,21 @@ void TObjectBridge::ScriptDestroyed(TWebScript* script) {
   ReleaseScriptObjects(script);
   std::lock_guard lock(Mutex_);
   Handles_.ForgetEngine(script);
+}
+
+void TObjectBridge::Unload() {
+  {
+    std::lock_guard lock(Mutex_);
+    Methods_.clear();
+    Registered_.clear();
+    Consts_.clear();
+    Types_.clear();
+    Events_.clear();
+  }
+  DiscardAllBindings();
+  ReleaseScriptObjects(nullptr);
+  std::lock_guard lock(Mutex_);
+  Tracked_.clear();
 }
 
 // --- Protection ------------------------------------------------------------------------

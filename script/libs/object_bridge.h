@@ -143,6 +143,11 @@ public:
   // The engine is going: its bindings and objects, and its share of every
   // handle.
   void ScriptDestroyed(TWebScript* script);
+  // The library that registered is unloading, in this order: methods,
+  // constants, enumerations and event types go; every event binding goes;
+  // the tracked objects still to be freed are released and the tracked
+  // list is dropped. Later registrations start afresh.
+  void Unload();
 
   // --- The engine's questions about integers ----------------------------------
   bool IsRegisteredClass(int32_t handle) const override;
