@@ -323,11 +323,7 @@ int32_t TObjectBridge::ClassHandle(const TClassRef* cls) {
 int32_t TObjectBridge::HandOut(TObject* object, const TWebScript* engine) {
   if (!object) return 0;
   std::lock_guard lock(Mutex_);
-  int32_t handle = object->ObjectHandle();
-  if (handle == 0 || Handles_.Object(handle) != object) {
-    handle = Handles_.AddObject(object);
-    object->SetObjectHandle(handle);
-  }
+  const int32_t handle = EnsureHandle(object);
   if (engine)
     Handles_.HandTo(handle, engine);
   else
@@ -407,7 +403,19 @@ void TObjectBridge::Track(TObject* object, const TWebScript* script, bool freeAt
     at->FreeAtEnd = at->FreeAtEnd && freeAtEnd;
     return;
   }
+  EnsureHandle(object);
   Tracked_.insert(at, TAllocatedObj{object, script, freeAtEnd});
+}
+
+// A handle, even one handed to no engine, makes the object tell the bridge
+// when it goes, so that no later object at its address inherits its record.
+int32_t TObjectBridge::EnsureHandle(TObject* object) {
+  int32_t handle = object->ObjectHandle();
+  if (handle == 0 || Handles_.Object(handle) != object) {
+    handle = Handles_.AddObject(object);
+    object->SetObjectHandle(handle);
+  }
+  return handle;
 }
 
 size_t TObjectBridge::TrackedCount() const {
@@ -475,10 +483,7 @@ void TObjectBridge::Unload() {
 
 void TObjectBridge::Protect(TObject* object) {
   std::lock_guard lock(Mutex_);
-  // A handle (handed to no engine) makes the object tell the bridge when
-  // it goes, so that no later object at its address inherits the mark.
-  if (object->ObjectHandle() == 0 || Handles_.Object(object->ObjectHandle()) != object)
-    object->SetObjectHandle(Handles_.AddObject(object));
+  EnsureHandle(object);
   Protected_.insert(object);
 }
 

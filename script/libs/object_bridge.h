@@ -207,6 +207,7 @@ private:
   void ExposeCollectionItems(const TClassRef* cls, const TPropInfo& prop);
   void WrapPlainFunction(TWebScript& script, const TRegisteredMethod& method);
   TObject* LiveObject(int32_t handle, const void* engine) const;
+  int32_t EnsureHandle(TObject* object);
   static void ObjectDestroyed(TObject* object, int32_t handle);
 
   mutable std::recursive_mutex Mutex_;

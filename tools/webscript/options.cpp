@@ -10,11 +10,13 @@ namespace tarvel::webscript {
 
 const char* const kUsage =
     "usage: webscript [--mode normal|asp|comment] [--include-path DIR] [--plugin-path DIR]\n"
-    "                 [--timeout SECONDS] [--no-libs] [--dump-tree] FILE|-\n"
+    "                 [--timeout SECONDS] [--no-libs] [--objects] [--dump-tree] FILE|-\n"
     "Compiles FILE (or standard input for -) and runs it; output 0 goes to standard output,\n"
     "messages to standard error. Include files and SendFile read from the script's folder\n"
     "unless --include-path names another; --dump-tree prints the compiled tree instead of\n"
-    "running it; --no-libs leaves out the utility and file libraries.\n"
+    "running it; --no-libs leaves out the utility and file libraries; --objects gives the\n"
+    "script the object libraries, as ObjectLibraries=1 gives them to pages\n"
+    "(c := TComponent.Create(Page)).\n"
     "Exit status: 0 ran to the end or \"exit\", 1 compilation errors, 2 the run failed,\n"
     "3 usage or file errors.\n";
 
@@ -55,6 +57,7 @@ const std::array<TValueOption, 4> kValueOptions{{
 bool TakeOption(const std::vector<std::string>& args, size_t& i, TOptions& o) {
   std::string_view arg = args[i];
   if (arg == "--no-libs") return o.NoLibs = true;
+  if (arg == "--objects") return o.Objects = true;
   if (arg == "--dump-tree") return o.DumpTree = true;
   if (arg == "--help" || arg == "-h") return o.Help = true;
   for (const TValueOption& option : kValueOptions) {

@@ -1,7 +1,7 @@
 // The command line of bin/webscript:
 //   webscript [--mode normal|asp|comment] [--include-path DIR]
 //             [--plugin-path DIR] [--timeout SECONDS] [--no-libs]
-//             [--dump-tree] FILE|-
+//             [--objects] [--dump-tree] FILE|-
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,7 @@ struct TOptions {
   std::optional<std::string> PluginPath;
   uint32_t Timeout = 0;  // seconds; 0 for no limit
   bool NoLibs = false;
+  bool Objects = false;  // the object libraries, with Page, as a page gets them
   bool DumpTree = false;
   bool Help = false;
   std::string File;  // "-" for standard input

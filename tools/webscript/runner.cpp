@@ -1,10 +1,12 @@
 #include "tools/webscript/runner.h"
 
 #include <filesystem>
+#include <memory>
 
 #include "script/engine/control_flow.h"
 #include "script/engine/tree_printer.h"
 #include "script/engine/web_script.h"
+#include "script/libs/object_libraries.h"
 #include "script/libs/standard_libs.h"
 
 namespace tarvel::webscript {
@@ -79,9 +81,28 @@ std::string DefaultIncludePath(const std::string& file) {
   return folder.empty() ? std::string(".") : folder.string();
 }
 
+namespace {
+
+// What --objects adds: the object libraries and Page, in a container of
+// their own that goes before the engine does.
+class TObjectHost {
+public:
+  explicit TObjectHost(TWebScript& engine) { Libraries_.Attach(engine); }
+
+private:
+  struct TOwner {
+    TComponent* Component = Create<TComponent>(nullptr);
+    ~TOwner() { Free(Component); }
+  } Owner_;
+  TObjectLibraries Libraries_{Owner_.Component};
+};
+
+}  // namespace
+
 TExitStatus RunScript(const TOptions& options, std::string_view text, std::ostream& out, std::ostream& err) {
   TWebScript engine;
   Configure(engine, options, text);
+  std::unique_ptr<TObjectHost> objects = options.Objects ? std::make_unique<TObjectHost>(engine) : nullptr;
   if (!CompileScript(engine, err)) return esCompileErrors;
   if (!options.DumpTree) return RunCompiled(engine, out, err);
   out << PrintTree(*engine.RootExpr()) << '\n';

@@ -3,8 +3,11 @@
 // messages, tracking and release, publishing.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "rtl/text.h"
 #include "script/engine/type_of.h"
+#include "script/libs/event_bindings.h"
 #include "script/libs/method_func.h"
 #include "script/libs/property_accessor.h"
 #include "tests/script/libs/object_fixture.h"
@@ -201,6 +204,26 @@ TEST_F(ObjectBridge, IntegersOfOtherEnginesAndForgedHandlesAreNoObjects) {
     EXPECT_NE(got.find("Arguments: (INTEGER)"), std::string::npos) << forged << ": " << got;
   }
   EXPECT_EQ(S.Run("Send(Count(Mine))"), "0");
+}
+
+TEST(ObjectBridgeUnload, DropsTheRegistryAndBindingsAndReleasesWhatIsLeft) {
+  TObjectBridge& bridge = TObjectBridge::Instance();
+  auto s = std::make_unique<TObjectScript>();
+  ASSERT_EQ(s->Run("CreatePersistent(TGadget, 'P', Page); OnChange(P, 'x := 1')"), "");
+  auto* kept = dynamic_cast<TGadget*>(s->Objects->Page->FindComponent("P"));
+  ASSERT_TRUE(kept && kept->OnChange);
+  const int destroyed = TGadget::Destroyed;
+  bridge.Track(new TGadget(nullptr), nullptr, true);
+  bridge.Unload();
+  EXPECT_EQ(bridge.FindMethod("Fire"), nullptr);
+  EXPECT_FALSE(bridge.IsRegistered(&TGadget::ClassType()));
+  EXPECT_EQ(BindingCount("OnChange"), 0u);
+  EXPECT_FALSE(kept->OnChange) << "the host event was reset";
+  EXPECT_EQ(TGadget::Destroyed - destroyed, 1) << "the object still to be freed, and only that one";
+  EXPECT_EQ(bridge.TrackedCount(), 0u);
+  s.reset();
+  TObjectScript again;
+  EXPECT_EQ(again.Run("g := TGadget.Create(Page); Count(g, 2); Send(Count(g))"), "2") << "registering starts afresh";
 }
 
 }  // namespace

@@ -80,5 +80,17 @@ TEST(WebscriptTool, UtilityAndFileLibrariesAreAttachedUnlessLeftOut) {
   EXPECT_EQ(without.Status, 1);
 }
 
+TEST(WebscriptTool, ObjectsOptionGivesTheObjectLibrariesAndPage) {
+  const char* script = "c := TComponent.Create(Page); Name(c, 'X'); Send(Name(FindComponent(Page, 'x')));"
+                       "Free(Page)";
+  TToolRun with = RunWebscript({"--objects", "-"}, script);
+  EXPECT_EQ(with.Out, "X");
+  EXPECT_NE(with.Err.find("The object Page belongs to the server"), std::string::npos) << with.Err;
+  EXPECT_EQ(with.Status, 2);
+  TToolRun without = RunWebscript({"-"}, script);
+  EXPECT_EQ(without.Err, "Error: Function CREATE is not defined [line: 1, column: 17]\n");
+  EXPECT_EQ(without.Status, 1);
+}
+
 }  // namespace
 }  // namespace tarvel::testing
