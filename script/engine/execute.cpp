@@ -59,7 +59,7 @@ bool TWebScript::Execute() {
   ActiveOutput_ = 0;
   if (!Compiled_) Compile();
   Bridged_ = ObjectDetector() != nullptr;
-  Running_ = true;
+  Running_.store(true, std::memory_order_release);
   try {
     struct TRunEnd {
       TWebScript& Engine;
@@ -79,7 +79,7 @@ bool TWebScript::Execute() {
 
 void TWebScript::EndRun() {
   TimeoutArmed_ = false;
-  Running_ = false;
+  Running_.store(false, std::memory_order_release);
   for (auto& h : Handles_)
     if (h && h->AutoFree) h.reset();
   ReleaseBridgeObjects(false);

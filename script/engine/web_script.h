@@ -182,7 +182,8 @@ public:
   // --- State read by the compiler, the functions and the host ---------------
   TMsgs& Msgs() { return Msgs_; }
   const TMsgs& Msgs() const { return Msgs_; }
-  bool Running() const { return Running_; }
+  // Safe to read from any thread (a host waiting to stop a run).
+  bool Running() const { return Running_.load(std::memory_order_acquire); }
   bool Compiling() const { return Compiling_; }
   bool Compiled() const { return Compiled_; }
   TFuncExpr* RootExpr() const { return RootExpr_.get(); }
@@ -237,7 +238,8 @@ private:
   TFunctionTable Functions_;
   std::unique_ptr<TFuncExpr> RootExpr_;
   std::string ModuleName_{kMainModuleName};
-  bool Running_ = false;
+  // Written by the running thread, read by any (Running).
+  std::atomic<bool> Running_{false};
   bool Compiling_ = false;
   bool Compiled_ = false;
   TSourcePos CurrentPos_;
