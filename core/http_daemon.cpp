@@ -39,7 +39,7 @@ THttpDaemon::~THttpDaemon() { Stop(); }
 void THttpDaemon::Start(int ListenFd) {
   if (FDaemon) return;
   FClosing = false;
-  FWatchdog = std::make_unique<TConnectionWatchdog>(FConfig.HeaderTimeout, FConfig.KeepAliveTimeout);
+  FWatchdog = std::make_unique<TConnectionWatchdog>(FConfig, FLog);
   unsigned flags = MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL |
                    MHD_USE_ITC | MHD_USE_ERROR_LOG;
   FDaemon = MHD_start_daemon(
@@ -114,13 +114,17 @@ MHD_Result THttpDaemon::Serve(MHD_Connection* Connection, TRequestContext& Conte
       ++FInFlight;
       Context.Counted = true;
     }
-    return FHandler.Begin(Connection, Context, FClosing);
+    MHD_Result begun = FHandler.Begin(Connection, Context, FClosing);
+    if (Context.Answered && Context.Watch) FWatchdog->BodyDone(Context.Watch);
+    return begun;
   }
   if (*UploadSize != 0) {
     size_t size = *UploadSize;
     *UploadSize = 0;
+    if (Context.Watch) FWatchdog->BodyReceived(Context.Watch, size);
     return FHandler.Body(Connection, Context, UploadData, size);
   }
+  if (Context.Watch) FWatchdog->BodyDone(Context.Watch);
   return FHandler.Finish(Connection, Context, FClosing);
 }
 
@@ -142,7 +146,7 @@ void THttpDaemon::ConnectionChange(void* Self, MHD_Connection* Connection, void*
   auto* daemon = static_cast<THttpDaemon*>(Self);
   if (Change == MHD_CONNECTION_NOTIFY_STARTED) {
     const MHD_ConnectionInfo* info = MHD_get_connection_info(Connection, MHD_CONNECTION_INFO_CONNECTION_FD);
-    if (info) *SocketState = daemon->FWatchdog->Opened(info->connect_fd);
+    if (info) *SocketState = daemon->FWatchdog->Opened(info->connect_fd, RemoteAddress(Connection));
   } else if (*SocketState) {
     daemon->FWatchdog->Closed(static_cast<TConnectionWatchdog::TEntry*>(*SocketState));
     *SocketState = nullptr;

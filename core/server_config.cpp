@@ -100,6 +100,8 @@ void ReadServerSection(TSettingsReader& Reader, TServerConfig& Config) {
   Config.MaxBodySize = Reader.Number("MaxBodySize", Config.MaxBodySize, 0, kMax);
   Config.HeaderTimeout = Reader.Number("HeaderTimeout", Config.HeaderTimeout, 1, 86400);
   Config.KeepAliveTimeout = Reader.Number("KeepAliveTimeout", Config.KeepAliveTimeout, 1, 86400);
+  Config.RequestTimeout = Reader.Number("RequestTimeout", Config.RequestTimeout, 0, 86400);
+  Config.MinBodyRate = Reader.Number("MinBodyRate", Config.MinBodyRate, 0, kMax);
   Config.MaxConnections = Reader.Number("MaxConnections", Config.MaxConnections, 1, 100000);
   Config.MaxConnectionsPerIP =
       Reader.Number("MaxConnectionsPerIP", Config.MaxConnectionsPerIP, 0, 100000);

@@ -32,6 +32,8 @@ struct TServerConfig {
   int32_t MaxBodySize = 1024 * 1024;
   int32_t HeaderTimeout = 20;
   int32_t KeepAliveTimeout = 5;
+  int32_t RequestTimeout = 60;  // seconds from request line to whole body; 0: none
+  int32_t MinBodyRate = 500;    // bytes a second a body must average; 0: none
   int32_t MaxConnections = 1024;
   int32_t MaxConnectionsPerIP = 64;
 
