@@ -7,14 +7,17 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "framework/core_contract/running_work.h"
 #include "rtl/exception.h"
 
 namespace tarvel {
 
 namespace {
 
-// How long a stop waits for the requests in flight.
-constexpr auto kDrainLimit = std::chrono::seconds(10);
+// After the grace period, how long the work asked to stop has to end, and
+// how often the request is repeated (a page may start meanwhile).
+constexpr auto kStopLimit = std::chrono::seconds(1);
+constexpr auto kStopRepeat = std::chrono::milliseconds(50);
 
 // The library keeps a whole request header in the connection's memory
 // pool, which it clears for every request, so the pool is kept at the
@@ -74,10 +77,23 @@ void THttpDaemon::Stop() {
   FWatchdog.reset();
 }
 
+// Requests get the grace period to finish; then work that runs on (a page
+// in an endless loop) is asked to stop, so a stop always ends within the
+// grace period and a second.
 void THttpDaemon::WaitForRequestsInFlight() {
   std::unique_lock<std::mutex> hold(FFlightLock);
-  if (!FFlightDone.wait_for(hold, kDrainLimit, [this] { return FInFlight == 0; }))
-    FLog.Write(std::to_string(FInFlight) + " request(s) still running when the server stopped", kLogWarning);
+  auto done = [this] { return FInFlight == 0; };
+  if (FFlightDone.wait_for(hold, std::chrono::seconds(FConfig.StopTimeout), done)) return;
+  FLog.Write(std::to_string(FInFlight) + " request(s) still running after StopTimeout; asking them to stop",
+             kLogWarning);
+  auto limit = std::chrono::steady_clock::now() + kStopLimit;
+  while (!done() && std::chrono::steady_clock::now() < limit) {
+    hold.unlock();
+    RunningWork().RequestStop();
+    hold.lock();
+    FFlightDone.wait_for(hold, kStopRepeat, done);
+  }
+  if (!done()) FLog.Write(std::to_string(FInFlight) + " request(s) still running when the server stopped", kLogWarning);
 }
 
 void* THttpDaemon::RequestLine(void* Self, const char* Uri, MHD_Connection* Connection) {

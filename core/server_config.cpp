@@ -102,6 +102,7 @@ void ReadServerSection(TSettingsReader& Reader, TServerConfig& Config) {
   Config.KeepAliveTimeout = Reader.Number("KeepAliveTimeout", Config.KeepAliveTimeout, 1, 86400);
   Config.RequestTimeout = Reader.Number("RequestTimeout", Config.RequestTimeout, 0, 86400);
   Config.MinBodyRate = Reader.Number("MinBodyRate", Config.MinBodyRate, 0, kMax);
+  Config.StopTimeout = Reader.Number("StopTimeout", Config.StopTimeout, 0, 86400);
   Config.MaxConnections = Reader.Number("MaxConnections", Config.MaxConnections, 1, 100000);
   Config.MaxConnectionsPerIP =
       Reader.Number("MaxConnectionsPerIP", Config.MaxConnectionsPerIP, 0, 100000);

@@ -34,6 +34,7 @@ struct TServerConfig {
   int32_t KeepAliveTimeout = 5;
   int32_t RequestTimeout = 60;  // seconds from request line to whole body; 0: none
   int32_t MinBodyRate = 500;    // bytes a second a body must average; 0: none
+  int32_t StopTimeout = 10;     // seconds a stop waits for requests before stopping their work
   int32_t MaxConnections = 1024;
   int32_t MaxConnectionsPerIP = 64;
 

@@ -1,5 +1,6 @@
 #include "extensions/script/trvs_module.h"
 
+#include "framework/core_contract/running_work.h"
 #include "script/libs/standard_libs.h"
 
 namespace tarvel {
@@ -26,7 +27,16 @@ void TmdTRVS::KxMatrixModuleCreate(TObject*) { RegisterHostFunctions(*TRVS, Curr
 void TmdTRVS::ReadSettingsOnce(const std::string& ServerRoot) {
   if (SettingsRead_) return;
   Settings_ = LoadTrvsSettings(ServerRoot);
+  TRVS->SetTimeout(Settings_.Timeout);
   SettingsRead_ = true;
+}
+
+// One line per message, naming the page, so a failed page can be found.
+void TmdTRVS::LogMessages(const TIdHTTPRequestInfo& RequestInfo, int32_t Level) const {
+  if (!RequestInfo.Server) return;
+  const TMsgs& msgs = TRVS->Msgs();
+  for (int i = 0; i < msgs.Count(); ++i)
+    RequestInfo.Server->Log("Script page " + RequestInfo.Document + ": " + msgs.Items(i).FormattedText(), Level);
 }
 
 // A page with compile errors goes back as it was loaded; a run that fails
@@ -44,7 +54,12 @@ void TmdTRVS::KxMatrixModuleDispatch(TIdPeerThread*, TIdHTTPRequestInfo* Request
   if (ResponseInfo->ContentType == kScriptPageType) ResponseInfo->ContentType = kScriptAnswerType;
   TRVS->Compile();
   if (TRVS->Msgs().HasErrors()) return;
-  TRVS->Execute();
+  {
+    // The server asks a run to stop when it stops and the run outlives the
+    // grace period.
+    TRunningWorkScope running(TRVS, [engine = TRVS] { engine->RequestStop(); });
+    if (!TRVS->Execute()) LogMessages(*RequestInfo, kLogDebug);
+  }
   ResponseInfo->SetContentText(TRVS->GetOutput(0));
 }
 

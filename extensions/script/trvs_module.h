@@ -33,6 +33,7 @@ private:
   void KxMatrixModuleDispatch(TIdPeerThread* AThread, TIdHTTPRequestInfo* RequestInfo,
                               TIdHTTPResponseInfo* ResponseInfo);
   void ReadSettingsOnce(const std::string& ServerRoot);
+  void LogMessages(const TIdHTTPRequestInfo& RequestInfo, int32_t Level) const;
 
   TtrvsSettings Settings_;
   bool SettingsRead_ = false;

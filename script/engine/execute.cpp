@@ -12,7 +12,7 @@ namespace tarvel {
 
 namespace {
 
-// How many calls go by between two looks at the clock while a time-out is
+// How many calls and loop passes go by between two looks at the clock while a time-out is
 // armed: often enough to stop within microseconds, rarely enough that the
 // clock costs nothing.
 constexpr int kCallsPerClockRead = 16;
@@ -91,10 +91,10 @@ void TWebScript::ArmTimeout() {
   TimeoutArmed_ = true;
 }
 
-void TWebScript::CheckTimeout(const TFuncExpr& node) {
+void TWebScript::CheckTimeout(const TSourcePos& pos) {
   TimeoutCountdown_ = kCallsPerClockRead;
   if (std::chrono::steady_clock::now() <= Deadline_) return;
-  Msgs_.AddRuntime(node.Pos,
+  Msgs_.AddRuntime(pos,
                    "The timeout interval of " + std::to_string(Timeout_) + " second(s) elapsed!");
 }
 

@@ -203,8 +203,14 @@ public:
   void BeforeCall(TFuncExpr& node) {
     if (StopRequested_.load(std::memory_order_relaxed)) ThrowStop();
     CurrentPos_ = node.Pos;
-    if (TimeoutArmed_ && --TimeoutCountdown_ <= 0) CheckTimeout(node);
+    if (TimeoutArmed_ && --TimeoutCountdown_ <= 0) CheckTimeout(node.Pos);
     if (OnDebug) OnDebug(this, &node);
+  }
+  // The checks made on every pass of a loop, so that a loop that calls
+  // nothing (an empty "while true do;") still stops on request and in time.
+  void LoopPass() {
+    if (StopRequested_.load(std::memory_order_relaxed)) ThrowStop();
+    if (TimeoutArmed_ && --TimeoutCountdown_ <= 0) CheckTimeout(CurrentPos_);
   }
   // Calls f with the scratch space of a call node. A frame remembers its
   // choice for one argument list: use it with that list only, and
@@ -218,7 +224,7 @@ public:
 
 private:
   [[noreturn]] static void ThrowStop();
-  void CheckTimeout(const TFuncExpr& node);
+  void CheckTimeout(const TSourcePos& pos);
   void ArmTimeout();
   void EndRun();
   // Lets the object bridge, if any, release what it holds for this engine.
