@@ -127,6 +127,14 @@ void ReadRouting(TkvCustomIniFile& Ini, TServerConfig& Config) {
     Config.MimeTypes.emplace_back(SuffixKey("MIME", suffix), type);
 }
 
+void ReadSessions(TkvCustomIniFile& Ini, TServerConfig& Config) {
+  std::string text = Trim(Ini.GetText("Sessions", "MaxSessions", ""));
+  if (text.empty()) return;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), Config.MaxSessions);
+  if (error != std::errc() || end != text.data() + text.size() || Config.MaxSessions < 1)
+    BadValue("Sessions", "MaxSessions", text, "a whole number from 1");
+}
+
 void ReadUsers(TkvCustomIniFile& Ini, TServerConfig& Config) {
   std::string file = Trim(Ini.GetText("Users", "UserFile", ""));
   Config.UserFile = file.empty() ? file : BelowRoot(Config.ServerRoot, file);
@@ -149,6 +157,7 @@ TServerConfig LoadServerConfig(const std::string& ServerRoot) {
   TSettingsReader reader(file);
   ReadServerSection(reader, config);
   ReadRouting(reader.Ini(), config);
+  ReadSessions(reader.Ini(), config);
   ReadUsers(reader.Ini(), config);
   return config;
 }

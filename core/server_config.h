@@ -43,6 +43,9 @@ struct TServerConfig {
   std::map<std::string, int32_t> Limits;  // [Limits] library -> SetMaxConnections
   TNameValuePairs MimeTypes;   // [MIME] lower-case suffix -> content type
 
+  // [Sessions]
+  int32_t MaxSessions = 100000;  // sessions kept at once; the least recently used go first
+
   // [Users]
   std::string UserFile;      // absolute; empty when no users are configured
   std::string LoginPath = "/login";

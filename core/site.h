@@ -24,7 +24,7 @@ struct TSite {
         Root(Config.DocumentRoot),
         Router(Config.Locations, Config.Extensions),
         Mime(Config.MimeTypes),
-        Sessions(Config.SessionTimeout),
+        Sessions(Config.SessionTimeout, Config.MaxSessions),
         ErrorLog(AErrorLog),
         AccessLog(AAccessLog),
         Extensions(AExtensions),

@@ -1,9 +1,11 @@
 // Requests routed to extension libraries: what the engine puts into the
 // records, sessions, credentials, and failures of the extension.
 #include <future>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "rtl/strings.h"
 #include "tests/support/gate.h"
@@ -92,6 +94,28 @@ TEST_F(core_Extensions, EachClientKeepsOneSessionAcrossRequests) {
   THttpReply fresh = stranger.Get("/probe/count");
   EXPECT_EQ(fresh.Body, "1") << "an unknown id gets a fresh session";
   EXPECT_EQ(fresh.Header("set-cookie").find("0123456789abcdef0123456789abcdef"), std::string::npos);
+}
+
+// A request that writes nothing to its session leaves nothing behind: no
+// cookie, and nothing stored (a later request with no cookie starts at 1).
+// Past MaxSessions the least recently used session goes, with one warning.
+TEST_F(core_Extensions, SessionsAreKeptOnlyOnceWrittenAndUpToTheirLimit) {
+  Serve("", "[Sessions]\nMaxSessions=2\n");
+  EXPECT_EQ(Client().Get("/probe/echo").HeaderCount("set-cookie"), 0u);
+  std::vector<std::unique_ptr<THttpClient>> browsers;
+  for (int i = 0; i < 3; ++i) {
+    browsers.push_back(std::make_unique<THttpClient>(Server->Port()));
+    browsers.back()->KeepCookies();
+    EXPECT_EQ(browsers.back()->Get("/probe/count").Body, "1") << i;
+  }
+  EXPECT_EQ(browsers[2]->Get("/probe/count").Body, "2");
+  EXPECT_EQ(browsers[1]->Get("/probe/count").Body, "2");
+  EXPECT_EQ(browsers[0]->Get("/probe/count").Body, "1") << "the least recently used session was dropped";
+  std::string log = Server->ErrorLog();
+  EXPECT_NE(log.find("[warn]   Sessions: MaxSessions=2 reached; the least recently used sessions are dropped"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("MaxSessions=2 reached"), log.rfind("MaxSessions=2 reached")) << "warned once";
 }
 
 TEST_F(core_Extensions, OnlyVerifiedCredentialsGiveAnIdentity) {

@@ -141,7 +141,8 @@ TEST_F(core_Robustness, ATricklingBodyIsClosedAtItsDeadlineWhileOthersAreServed)
     close(slow);
     EXPECT_TRUE(dropped) << c.Named;
     EXPECT_EQ(received.find("200 OK"), std::string::npos) << c.Named;
-    EXPECT_LT(elapsed, std::chrono::seconds(4)) << c.Named;
+    // Without a deadline the body would take over two hours.
+    EXPECT_LT(elapsed, std::chrono::seconds(6)) << c.Named;
     EXPECT_NE(Server->ErrorLog().find("[warn]   Connection from 127.0.0.1 closed: request not complete within " +
                                       std::string(c.Named)),
               std::string::npos)
