@@ -27,11 +27,11 @@ void PresetResponse(const TExtensionRequest& Request, TIdHTTPResponseInfo& Respo
 }
 
 void FillRequest(MHD_Connection* Connection, TRequestContext& Context, const TExtensionRequest& Request,
-                 const TSite& Site, TIdHTTPRequestInfo& Info) {
+                 TSite& Site, TIdHTTPRequestInfo& Info) {
   Info.Document = Request.Document;
   Info.Server = &Site.Server;
   CollectParams(Connection, Context, Info.Params);
-  Info.Identity = VerifiedUser(Connection, Site.Users);
+  Info.Identity = VerifiedUser(Connection, Site);
   Info.DocumentRoot = Site.Root.Folder();
   Info.ServerRoot = Site.Config.ServerRoot;
   Info.Command = Context.Method;

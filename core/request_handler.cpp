@@ -69,7 +69,7 @@ TOutgoing TRequestHandler::Serve(MHD_Connection* Connection, TRequestContext& Co
 TOutgoing TRequestHandler::Login(MHD_Connection* Connection) {
   // Asking here makes a browser send the credentials with every later
   // request to the site, which is what the request filter looks for.
-  std::string user = VerifiedUser(Connection, FSite.Users);
+  std::string user = VerifiedUser(Connection, FSite);
   if (user.empty()) {
     TOutgoing challenge = StatusResponse(401);
     challenge.BasicChallenge = true;

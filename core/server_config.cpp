@@ -127,12 +127,18 @@ void ReadRouting(TkvCustomIniFile& Ini, TServerConfig& Config) {
     Config.MimeTypes.emplace_back(SuffixKey("MIME", suffix), type);
 }
 
-void ReadSessions(TkvCustomIniFile& Ini, TServerConfig& Config) {
-  std::string text = Trim(Ini.GetText("Sessions", "MaxSessions", ""));
+// A whole number of another section than [Server], at least Min.
+void ReadCount(TkvCustomIniFile& Ini, std::string_view Section, std::string_view Key, int32_t Min,
+               int32_t& Value) {
+  std::string text = Trim(Ini.GetText(Section, Key, ""));
   if (text.empty()) return;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), Config.MaxSessions);
-  if (error != std::errc() || end != text.data() + text.size() || Config.MaxSessions < 1)
-    BadValue("Sessions", "MaxSessions", text, "a whole number from 1");
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), Value);
+  if (error != std::errc() || end != text.data() + text.size() || Value < Min)
+    BadValue(Section, Key, text, "a whole number from " + std::to_string(Min));
+}
+
+void ReadSessions(TkvCustomIniFile& Ini, TServerConfig& Config) {
+  ReadCount(Ini, "Sessions", "MaxSessions", 1, Config.MaxSessions);
 }
 
 void ReadUsers(TkvCustomIniFile& Ini, TServerConfig& Config) {
@@ -141,6 +147,8 @@ void ReadUsers(TkvCustomIniFile& Ini, TServerConfig& Config) {
   std::string login = Trim(Ini.GetText("Users", "LoginPath", Config.LoginPath));
   if (login.empty() || login[0] != '/') BadValue("Users", "LoginPath", login, "a path starts with \"/\"");
   Config.LoginPath = login;
+  ReadCount(Ini, "Users", "MaxFailures", 0, Config.MaxFailures);
+  ReadCount(Ini, "Users", "LockoutSeconds", 1, Config.LockoutSeconds);
 }
 
 }  // namespace

@@ -49,6 +49,8 @@ struct TServerConfig {
   // [Users]
   std::string UserFile;      // absolute; empty when no users are configured
   std::string LoginPath = "/login";
+  int32_t MaxFailures = 0;       // failed logins from one address before a lockout; 0: none
+  int32_t LockoutSeconds = 300;
 };
 
 // The file that LoadServerConfig reads.

@@ -118,6 +118,25 @@ TEST_F(core_Extensions, SessionsAreKeptOnlyOnceWrittenAndUpToTheirLimit) {
   EXPECT_EQ(log.find("MaxSessions=2 reached"), log.rfind("MaxSessions=2 reached")) << "warned once";
 }
 
+// Failed logins are logged with the address and the name; past MaxFailures
+// the address's credentials are ignored, right ones included.
+TEST_F(core_Extensions, FailedLoginsAreLoggedAndLockTheAddressOut) {
+  Serve("", "MaxFailures=2\nLockoutSeconds=60\n");  // continues [Users]
+  auto login = [&](const char* User, const char* Password) {
+    THttpClient client = Client();
+    client.SetCredentials(User, Password);
+    return client.Get("/login").Status;
+  };
+  EXPECT_EQ(login("alice", "wonderland"), 302);
+  EXPECT_EQ(login("alice", "wrong"), 401);
+  EXPECT_EQ(login("mallory\r\nforged", "x"), 401);
+  EXPECT_EQ(login("alice", "wonderland"), 401) << "locked out";
+  std::string log = Server->ErrorLog();
+  EXPECT_NE(log.find("[warn]   Failed login for user \"alice\" from 127.0.0.1"), std::string::npos) << log;
+  EXPECT_NE(log.find("[warn]   Failed login for user \"mallory??forged\" from 127.0.0.1"), std::string::npos) << log;
+  EXPECT_NE(log.find("[warn]   Logins from 127.0.0.1 locked out for 60 s after 2 failures"), std::string::npos) << log;
+}
+
 TEST_F(core_Extensions, OnlyVerifiedCredentialsGiveAnIdentity) {
   Serve();
   struct {
