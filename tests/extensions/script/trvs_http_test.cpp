@@ -92,6 +92,15 @@ TEST_F(trvs_http, ParametersAndFolders) {
   EXPECT_EQ(Site.Path().back(), '/');
 }
 
+// An encoded NUL is a byte of the value like any other, from the query
+// string and from a form body alike.
+TEST_F(trvs_http, ParameterValuesWithNulArriveWhole) {
+  Site.Write("htdocs/nul.trvs", "[<%= Length(GetParam('v')) %>|<%= Copy(GetParam('v'), 4, 2) %>]");
+  THttpClient client(Server->Port());
+  EXPECT_EQ(client.Get("/nul.trvs?v=ab%00cd").Body, "[5|cd]\r\n");
+  EXPECT_EQ(client.Post("/nul.trvs", "v=ab%00cd").Body, "[5|cd]\r\n");
+}
+
 TEST_F(trvs_http, SessionVariableSetEmptyIsGone) {
   Site.Write("htdocs/s.trvs",
              "<% if GetParam('v') <> '' then SetSessionVar('a', GetParam('v')) %>"
