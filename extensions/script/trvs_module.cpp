@@ -28,6 +28,7 @@ void TmdTRVS::ReadSettingsOnce(const std::string& ServerRoot) {
   if (SettingsRead_) return;
   Settings_ = LoadTrvsSettings(ServerRoot);
   TRVS->SetTimeout(Settings_.Timeout);
+  TRVS->SetMaxMemory(Settings_.MaxMemory);
   SettingsRead_ = true;
 }
 
@@ -60,7 +61,10 @@ void TmdTRVS::KxMatrixModuleDispatch(TIdPeerThread*, TIdHTTPRequestInfo* Request
     TRunningWorkScope running(TRVS, [engine = TRVS] { engine->RequestStop(); });
     if (!TRVS->Execute()) LogMessages(*RequestInfo, kLogDebug);
   }
-  ResponseInfo->SetContentText(TRVS->GetOutput(0));
+  // The output moves out and the variables are freed, so a page that built
+  // a big value does not hold it until this instance runs again.
+  ResponseInfo->SetContentText(std::move(TRVS->OutputText(0)));
+  TRVS->ReleaseVariables();
 }
 
 }  // namespace tarvel

@@ -4,6 +4,7 @@
 
 #include "script/engine/compile_program.h"
 #include "script/engine/control_flow.h"
+#include "script/engine/memory_limit.h"
 #include "script/engine/script_errors.h"
 #include "script/engine/type_of.h"
 #include "script/engine/web_script.h"
@@ -65,6 +66,7 @@ bool TWebScript::Execute() {
       TWebScript& Engine;
       ~TRunEnd() { Engine.EndRun(); }
     } runEnd{*this};
+    TMemoryLimitScope memoryLimit(MaxMemory_);
     if (Msgs_.HasErrors() || !RootExpr_) Msgs_.AddFailure("Script compiled with errors. Can't execute!");
     Items_.ClearScriptVariables();
     if (Timeout_ != 0) ArmTimeout();
@@ -75,6 +77,10 @@ bool TWebScript::Execute() {
   } catch (const EScriptError&) {
     return false;
   }
+}
+
+void TWebScript::ReleaseVariables() {
+  if (!Running()) Items_.ClearScriptVariables();
 }
 
 void TWebScript::EndRun() {

@@ -92,6 +92,9 @@ public:
   uint32_t Timeout() const { return Timeout_; }
   // Seconds a run may take; 0 for no limit.
   void SetTimeout(uint32_t seconds) { Timeout_ = seconds; }
+  uint64_t MaxMemory() const { return MaxMemory_; }
+  // Bytes one string or array of a run may hold; 0 for no limit.
+  void SetMaxMemory(uint64_t bytes) { MaxMemory_ = bytes; }
   // The loaded plugins; setting replaces the plugins every compilation loads.
   const TStringList& Plugins() const { return LoadedPlugins_; }
   void SetPlugins(const TStrings& names);
@@ -110,6 +113,9 @@ public:
   // run is already in progress. EForward, and EBreak/EContinue outside any
   // loop, pass out to the caller.
   bool Execute();
+  // Frees what the script's own variables hold (host items stay), so a big
+  // value does not wait for the next run; nothing while a run is going on.
+  void ReleaseVariables();
   // Installs a tree built in code in place of a compiled one (tests, hosts
   // that build their own trees); the engine counts as compiled, with an
   // empty message list. Takes ownership.
@@ -238,6 +244,7 @@ private:
   TTokenizerMode Mode_ = tmNormal;
   std::string Text_;
   uint32_t Timeout_ = 0;
+  uint64_t MaxMemory_ = 0;
 
   TMsgs Msgs_;
   TItemTables Items_;

@@ -182,6 +182,16 @@ TEST_F(trvs_http, ARunawayPageEndsAtTheTimeoutWithItsMessageLogged) {
   EXPECT_EQ(Serve("ok.trvs", "<%= 1 + 1 %>").Body, "2\r\n") << "the instance serves again";
 }
 
+TEST_F(trvs_http, APageThatDoublesATextStopsAtTheMemoryCap) {
+  Restart("", "[trvs]\nMaxMemory=1\n");
+  THttpReply r = Serve("grow.trvs", "<p>A</p><% s := 'ab'; while true do s := s + s %><p>B</p>");
+  EXPECT_EQ(r.Status, 200);
+  EXPECT_EQ(r.Body, "<p>A</p>");
+  EXPECT_NE(Server->ErrorLog().find("Script page /grow.trvs: RUNTIME ERROR: Memory limit of 1048576 bytes exceeded"),
+            std::string::npos)
+      << Server->ErrorLog();
+}
+
 // Without a time-out, pages that never end are asked to stop once the stop's
 // grace period is over, so the server still stops in time.
 TEST_F(trvs_http, StoppingTheServerEndsRunawayPagesAfterTheGracePeriod) {

@@ -153,6 +153,17 @@ TEST_F(ExecuteTest, ScriptVariablesAreClearedHostItemsKept) {
   EXPECT_EQ(B.LastMessage(), "Variable X is not defined.");
 }
 
+TEST_F(ExecuteTest, ReleasingVariablesAfterARunFreesTheirValuesAndKeepsHostItems) {
+  E.SetHostVariable("H", int32_t{7});
+  E.DataItems().InsertShared(E.FindHostItem("H"));
+  E.SetCompiledTree(B.Call("SCRIPT", B.Call("SET", B.Var("X"), B.Const(std::string(100000, 'x')))));
+  ASSERT_TRUE(E.Execute());
+  EXPECT_EQ(E.FindDataItem("X")->Value.AsString().size(), 100000u);
+  E.ReleaseVariables();
+  EXPECT_TRUE(E.FindDataItem("X")->IsUndefined());
+  EXPECT_EQ(E.FindHostItem("H")->Value.AsInteger(), 7);
+}
+
 TEST_F(ExecuteTest, HostItemsChangeCompiledStateAndCannotBeRemovedWhileRunning) {
   E.SetCompiledTree(B.Call("SCRIPT"));
   E.SetHostConstant("PI", 3.14);
