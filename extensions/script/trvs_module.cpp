@@ -32,6 +32,15 @@ void TmdTRVS::ReadSettingsOnce(const std::string& ServerRoot) {
   SettingsRead_ = true;
 }
 
+// A production site shows no source, and the error log says why.
+void TmdTRVS::HideSource(const TIdHTTPRequestInfo& RequestInfo, TIdHTTPResponseInfo& ResponseInfo) const {
+  constexpr int32_t kLogErrors = 3;  // syslog "error"
+  LogMessages(RequestInfo, kLogErrors);
+  ResponseInfo.SetResponseNo(500);
+  ResponseInfo.ContentType = "text/plain";
+  ResponseInfo.SetContentText(ResponseInfo.ResponseText);
+}
+
 // One line per message, naming the page, so a failed page can be found.
 void TmdTRVS::LogMessages(const TIdHTTPRequestInfo& RequestInfo, int32_t Level) const {
   if (!RequestInfo.Server) return;
@@ -40,8 +49,9 @@ void TmdTRVS::LogMessages(const TIdHTTPRequestInfo& RequestInfo, int32_t Level) 
     RequestInfo.Server->Log("Script page " + RequestInfo.Document + ": " + msgs.Items(i).FormattedText(), Level);
 }
 
-// A page with compile errors goes back as it was loaded; a run that fails
-// leaves what it wrote before the failure. The messages stay in the engine.
+// A page with compile errors goes back as it was loaded (with HideSource a
+// generic 500, its messages logged); a run that fails leaves what it wrote
+// before the failure.
 void TmdTRVS::KxMatrixModuleDispatch(TIdPeerThread*, TIdHTTPRequestInfo* RequestInfo,
                                      TIdHTTPResponseInfo* ResponseInfo) {
   struct TServing {
@@ -54,7 +64,10 @@ void TmdTRVS::KxMatrixModuleDispatch(TIdPeerThread*, TIdHTTPRequestInfo* Request
   TRVS->SetMode(tmHtmlASP);
   if (ResponseInfo->ContentType == kScriptPageType) ResponseInfo->ContentType = kScriptAnswerType;
   TRVS->Compile();
-  if (TRVS->Msgs().HasErrors()) return;
+  if (TRVS->Msgs().HasErrors()) {
+    if (Settings_.HideSource) HideSource(*RequestInfo, *ResponseInfo);
+    return;
+  }
   {
     // The server asks a run to stop when it stops and the run outlives the
     // grace period.

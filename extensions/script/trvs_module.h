@@ -34,6 +34,7 @@ private:
                               TIdHTTPResponseInfo* ResponseInfo);
   void ReadSettingsOnce(const std::string& ServerRoot);
   void LogMessages(const TIdHTTPRequestInfo& RequestInfo, int32_t Level) const;
+  void HideSource(const TIdHTTPRequestInfo& RequestInfo, TIdHTTPResponseInfo& ResponseInfo) const;
 
   TtrvsSettings Settings_;
   bool SettingsRead_ = false;

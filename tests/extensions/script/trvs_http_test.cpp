@@ -78,6 +78,17 @@ TEST_F(trvs_http, SyntaxErrorGivesThePageBackByteForByte) {
   EXPECT_EQ(r.Body, page);
 }
 
+TEST_F(trvs_http, HideSourceAnswersAPageThatDoesNotCompileWith500AndLogsWhy) {
+  Restart("", "[trvs]\nHideSource=1\n");
+  THttpReply r = Serve("bad.trvs", "<p>secret: pw=42</p><% if then Send('x') %>");
+  EXPECT_EQ(r.Status, 500);
+  EXPECT_EQ(r.Body.find("secret"), std::string::npos) << r.Body;
+  EXPECT_EQ(r.Header("content-type"), "text/plain");
+  std::string log = Server->ErrorLog();
+  EXPECT_NE(log.find("[error]  Script page /bad.trvs: Error: "), std::string::npos) << log;
+  EXPECT_EQ(Serve("good.trvs", "<%= 6 * 7 %>").Body, "42\r\n");
+}
+
 TEST_F(trvs_http, RunTimeFailureKeepsWhatWasWrittenBefore) {
   THttpReply r = Serve("fail.trvs", "<p>A</p><% Send('B'); Send(NotYetSet); Send('C') %><p>D</p>");
   EXPECT_EQ(r.Status, 200);
