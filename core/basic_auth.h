@@ -1,17 +1,19 @@
 // HTTP Basic credentials, parsed by the HTTP library and checked against
-// the password file.
+// the password file; failures are logged and counted per client address.
 #pragma once
 
 #include <microhttpd.h>
 
 #include <string>
 
-#include "core/password_file.h"
-
 namespace tarvel {
 
+struct TSite;
+
 // The user name when the request carries Basic credentials that verify;
-// empty text otherwise.
-std::string VerifiedUser(MHD_Connection* Connection, const TPasswordFile& Users);
+// empty text otherwise. Credentials that fail are logged at [warn] with the
+// client's address and the user name; an address locked out by the login
+// guard has its credentials ignored.
+std::string VerifiedUser(MHD_Connection* Connection, TSite& Site);
 
 }  // namespace tarvel

@@ -1,5 +1,7 @@
 #include "core/document_path.h"
 
+#include <array>
+
 namespace tarvel {
 
 namespace {
@@ -29,7 +31,39 @@ std::optional<std::string> DecodeSegment(std::string_view Raw) {
   return out;
 }
 
+using TByteSet = std::array<bool, 256>;
+
+constexpr TByteSet BytesOf(std::string_view Bytes, TByteSet Set = {}) {
+  for (char c : Bytes) Set[static_cast<unsigned char>(c)] = true;
+  return Set;
+}
+
+constexpr std::string_view kUnreserved =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~";
+constexpr TByteSet kPathBytes = BytesOf("!$&'()*+,;=:@/", BytesOf(kUnreserved));
+constexpr TByteSet kQueryBytes = BytesOf("!$&'()*+,;=:@/?%", BytesOf(kUnreserved));
+
+std::string PercentEncode(std::string_view Text, const TByteSet& Keep) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (char c : Text) {
+    auto byte = static_cast<unsigned char>(c);
+    if (Keep[byte]) {
+      out += c;
+    } else {
+      out += '%';
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15];
+    }
+  }
+  return out;
+}
+
 }  // namespace
+
+std::string EncodeDocumentPath(std::string_view Document) { return PercentEncode(Document, kPathBytes); }
+
+std::string EncodeQueryText(std::string_view Query) { return PercentEncode(Query, kQueryBytes); }
 
 std::string_view TargetPath(std::string_view Target) { return Target.substr(0, Target.find('?')); }
 

@@ -23,4 +23,12 @@ std::string_view TargetQuery(std::string_view Target);
 // holding "/" or NUL.
 std::optional<std::string> DecodeDocumentPath(std::string_view Path);
 
+// The texts a redirect's Location is built from, so that nothing the client
+// sent reaches a response header unencoded: a decoded Document path with
+// every byte outside the path's own characters percent-encoded, and a raw
+// query with every byte a URI may not hold encoded (escapes already there
+// stay as they were).
+std::string EncodeDocumentPath(std::string_view Document);
+std::string EncodeQueryText(std::string_view Query);
+
 }  // namespace tarvel

@@ -27,11 +27,11 @@ void PresetResponse(const TExtensionRequest& Request, TIdHTTPResponseInfo& Respo
 }
 
 void FillRequest(MHD_Connection* Connection, TRequestContext& Context, const TExtensionRequest& Request,
-                 const TSite& Site, TIdHTTPRequestInfo& Info) {
+                 TSite& Site, TIdHTTPRequestInfo& Info) {
   Info.Document = Request.Document;
   Info.Server = &Site.Server;
   CollectParams(Connection, Context, Info.Params);
-  Info.Identity = VerifiedUser(Connection, Site.Users);
+  Info.Identity = VerifiedUser(Connection, Site);
   Info.DocumentRoot = Site.Root.Folder();
   Info.ServerRoot = Site.Config.ServerRoot;
   Info.Command = Context.Method;
@@ -93,7 +93,12 @@ TOutgoing CallExtension(MHD_Connection* Connection, TRequestContext& Context,
   if (response.ResponseNo < 100 || response.ResponseNo > 599)
     return fail("invalid status " + std::to_string(response.ResponseNo));
   TOutgoing answer = ToOutgoing(response, info.Identity);
-  if (session.Created) answer.Headers.emplace_back(MHD_HTTP_HEADER_SET_COOKIE, SessionCookie(session.Id));
+  TSessionStore::TKept kept = Site.Sessions.Keep(session);
+  if (kept.EvictionStarted)
+    Site.ErrorLog.Write("Sessions: MaxSessions=" + std::to_string(Site.Config.MaxSessions) +
+                            " reached; the least recently used sessions are dropped",
+                        kLogWarning);
+  if (kept.SendCookie) answer.Headers.emplace_back(MHD_HTTP_HEADER_SET_COOKIE, SessionCookie(session.Id));
   return answer;
 }
 

@@ -7,14 +7,17 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "framework/core_contract/running_work.h"
 #include "rtl/exception.h"
 
 namespace tarvel {
 
 namespace {
 
-// How long a stop waits for the requests in flight.
-constexpr auto kDrainLimit = std::chrono::seconds(10);
+// After the grace period, how long the work asked to stop has to end, and
+// how often the request is repeated (a page may start meanwhile).
+constexpr auto kStopLimit = std::chrono::seconds(1);
+constexpr auto kStopRepeat = std::chrono::milliseconds(50);
 
 // The library keeps a whole request header in the connection's memory
 // pool, which it clears for every request, so the pool is kept at the
@@ -39,7 +42,7 @@ THttpDaemon::~THttpDaemon() { Stop(); }
 void THttpDaemon::Start(int ListenFd) {
   if (FDaemon) return;
   FClosing = false;
-  FWatchdog = std::make_unique<TConnectionWatchdog>(FConfig.HeaderTimeout, FConfig.KeepAliveTimeout);
+  FWatchdog = std::make_unique<TConnectionWatchdog>(FConfig, FLog);
   unsigned flags = MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL |
                    MHD_USE_ITC | MHD_USE_ERROR_LOG;
   FDaemon = MHD_start_daemon(
@@ -74,10 +77,23 @@ void THttpDaemon::Stop() {
   FWatchdog.reset();
 }
 
+// Requests get the grace period to finish; then work that runs on (a page
+// in an endless loop) is asked to stop, so a stop always ends within the
+// grace period and a second.
 void THttpDaemon::WaitForRequestsInFlight() {
   std::unique_lock<std::mutex> hold(FFlightLock);
-  if (!FFlightDone.wait_for(hold, kDrainLimit, [this] { return FInFlight == 0; }))
-    FLog.Write(std::to_string(FInFlight) + " request(s) still running when the server stopped", kLogWarning);
+  auto done = [this] { return FInFlight == 0; };
+  if (FFlightDone.wait_for(hold, std::chrono::seconds(FConfig.StopTimeout), done)) return;
+  FLog.Write(std::to_string(FInFlight) + " request(s) still running after StopTimeout; asking them to stop",
+             kLogWarning);
+  auto limit = std::chrono::steady_clock::now() + kStopLimit;
+  while (!done() && std::chrono::steady_clock::now() < limit) {
+    hold.unlock();
+    RunningWork().RequestStop();
+    hold.lock();
+    FFlightDone.wait_for(hold, kStopRepeat, done);
+  }
+  if (!done()) FLog.Write(std::to_string(FInFlight) + " request(s) still running when the server stopped", kLogWarning);
 }
 
 void* THttpDaemon::RequestLine(void* Self, const char* Uri, MHD_Connection* Connection) {
@@ -114,13 +130,17 @@ MHD_Result THttpDaemon::Serve(MHD_Connection* Connection, TRequestContext& Conte
       ++FInFlight;
       Context.Counted = true;
     }
-    return FHandler.Begin(Connection, Context, FClosing);
+    MHD_Result begun = FHandler.Begin(Connection, Context, FClosing);
+    if (Context.Answered && Context.Watch) FWatchdog->BodyDone(Context.Watch);
+    return begun;
   }
   if (*UploadSize != 0) {
     size_t size = *UploadSize;
     *UploadSize = 0;
+    if (Context.Watch) FWatchdog->BodyReceived(Context.Watch, size);
     return FHandler.Body(Connection, Context, UploadData, size);
   }
+  if (Context.Watch) FWatchdog->BodyDone(Context.Watch);
   return FHandler.Finish(Connection, Context, FClosing);
 }
 
@@ -142,7 +162,7 @@ void THttpDaemon::ConnectionChange(void* Self, MHD_Connection* Connection, void*
   auto* daemon = static_cast<THttpDaemon*>(Self);
   if (Change == MHD_CONNECTION_NOTIFY_STARTED) {
     const MHD_ConnectionInfo* info = MHD_get_connection_info(Connection, MHD_CONNECTION_INFO_CONNECTION_FD);
-    if (info) *SocketState = daemon->FWatchdog->Opened(info->connect_fd);
+    if (info) *SocketState = daemon->FWatchdog->Opened(info->connect_fd, RemoteAddress(Connection));
   } else if (*SocketState) {
     daemon->FWatchdog->Closed(static_cast<TConnectionWatchdog::TEntry*>(*SocketState));
     *SocketState = nullptr;

@@ -1,11 +1,12 @@
 #include "core/password_file.h"
 
 #include <crypt.h>
+#include <openssl/evp.h>
+#include <sys/random.h>
 
 #include <cstring>
 #include <fstream>
 #include <memory>
-
 
 namespace tarvel {
 
@@ -38,10 +39,30 @@ bool SameBytes(std::string_view a, std::string_view b) {
   return diff == 0;
 }
 
+// How long a verified pair is taken from memory, and how many are kept.
+constexpr auto kVerifiedFor = std::chrono::seconds(60);
+constexpr size_t kMaxVerified = 4096;
+
+std::string RandomBytes(size_t Count) {
+  std::string bytes(Count, '\0');
+  size_t done = 0;
+  while (done < Count) {
+    ssize_t n = getrandom(bytes.data() + done, Count - done, 0);
+    if (n > 0) done += static_cast<size_t>(n);
+  }
+  return bytes;
+}
+
 }  // namespace
 
 void TPasswordFile::Load(const std::string& FileName, const TLogProc& Log) {
   FHashes.clear();
+  FDecoyHash.clear();
+  FCacheKey = RandomBytes(32);
+  {
+    std::lock_guard<std::mutex> hold(FVerifiedLock);
+    FVerified.clear();
+  }
   std::ifstream in(FileName);
   if (!in) {
     Log("Cannot open password file " + FileName + "; no user can log in", 3);
@@ -72,15 +93,43 @@ bool TPasswordFile::AddLine(const std::string& Line, std::string& Problem) {
     Problem = "user " + user + " is listed again; the first entry counts";
     return false;
   }
+  if (FDecoyHash.empty()) FDecoyHash = hash;
   return true;
 }
 
 bool TPasswordFile::Verify(std::string_view User, std::string_view Password) const {
+  if (FHashes.empty() || Password.find('\0') != std::string_view::npos) return false;
+  std::string key = PairKey(User, Password);
+  TClock::time_point now = TClock::now();
+  {
+    std::lock_guard<std::mutex> hold(FVerifiedLock);
+    auto cached = FVerified.find(key);
+    if (cached != FVerified.end() && cached->second > now) return true;
+  }
   auto it = FHashes.find(std::string(User));
-  if (it == FHashes.end() || Password.find('\0') != std::string_view::npos) return false;
+  bool known = it != FHashes.end();
+  if (!SlowVerify(known ? it->second : FDecoyHash, Password) || !known) return false;
+  std::lock_guard<std::mutex> hold(FVerifiedLock);
+  if (FVerified.size() >= kMaxVerified) FVerified.clear();
+  FVerified[key] = now + kVerifiedFor;
+  return true;
+}
+
+bool TPasswordFile::SlowVerify(const std::string& Hash, std::string_view Password) const {
+  ++FHashesComputed;
   auto data = std::make_unique<crypt_data>();
-  const char* result = crypt_r(std::string(Password).c_str(), it->second.c_str(), data.get());
-  return result && SameBytes(result, it->second);
+  const char* result = crypt_r(std::string(Password).c_str(), Hash.c_str(), data.get());
+  return result && SameBytes(result, Hash);
+}
+
+std::string TPasswordFile::PairKey(std::string_view User, std::string_view Password) const {
+  std::string text = FCacheKey;
+  text.append(User).append(1, '\0').append(Password);
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  EVP_Digest(text.data(), text.size(), digest, &size, EVP_sha256(), nullptr);
+  explicit_bzero(text.data(), text.size());
+  return std::string(reinterpret_cast<char*>(digest), size);
 }
 
 }  // namespace tarvel

@@ -20,8 +20,9 @@ TOutgoing MethodNotAllowed(const char* Allowed) {
 
 MHD_Result TRequestHandler::Begin(MHD_Connection* Connection, TRequestContext& Context, bool Closing) {
   Context.Refused = CheckRequest(FSite.Config, Connection, Context);
-  // A refused request is answered before its body is read; the library
-  // then closes the connection instead of reading a body nobody wants.
+  // A refused request is answered before its body is read, and its
+  // connection closed: what follows it on the wire cannot be trusted to be
+  // a request of its own.
   if (Context.Refused) return Finish(Connection, Context, Closing);
   StartBody(Connection, Context);
   return MHD_YES;
@@ -42,7 +43,7 @@ MHD_Result TRequestHandler::Finish(MHD_Connection* Connection, TRequestContext& 
   TOutgoing answer = Context.Refused == 405   ? MethodNotAllowed("GET, HEAD, POST")
                      : Context.Refused != 0 ? StatusResponse(Context.Refused)
                                             : Serve(Connection, Context);
-  return SendResponse(Connection, Context, answer, FSite, Closing);
+  return SendResponse(Connection, Context, answer, FSite, Closing || Context.Refused != 0);
 }
 
 TOutgoing TRequestHandler::Serve(MHD_Connection* Connection, TRequestContext& Context) {
@@ -53,9 +54,9 @@ TOutgoing TRequestHandler::Serve(MHD_Connection* Connection, TRequestContext& Co
   std::string library = mount.Library;
   TResolvedDocument file = FSite.Root.Resolve(*document, FSite.Config.DirectoryIndex);
   if (library.empty() && file.Kind == TResolvedDocument::DirectoryPath) {
-    std::string location = *document + "/";
+    std::string location = EncodeDocumentPath(*document + "/");
     std::string_view query = TargetQuery(Context.RawURI);
-    if (!query.empty()) location.append("?").append(query);
+    if (!query.empty()) location.append("?").append(EncodeQueryText(query));
     return Redirect(301, location);
   }
   if (!library.empty())
@@ -68,7 +69,7 @@ TOutgoing TRequestHandler::Serve(MHD_Connection* Connection, TRequestContext& Co
 TOutgoing TRequestHandler::Login(MHD_Connection* Connection) {
   // Asking here makes a browser send the credentials with every later
   // request to the site, which is what the request filter looks for.
-  std::string user = VerifiedUser(Connection, FSite.Users);
+  std::string user = VerifiedUser(Connection, FSite);
   if (user.empty()) {
     TOutgoing challenge = StatusResponse(401);
     challenge.BasicChallenge = true;

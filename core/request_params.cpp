@@ -1,5 +1,6 @@
 #include "core/request_params.h"
 
+#include <string_view>
 
 #include "rtl/text.h"
 
@@ -22,8 +23,13 @@ MHD_Result TakeField(void* Target, MHD_ValueKind, const char* Key, const char*, 
   return MHD_YES;
 }
 
-MHD_Result TakeArgument(void* Target, MHD_ValueKind, const char* Key, const char* Value) {
-  static_cast<TStrings*>(Target)->Add(std::string(Key) + "=" + (Value ? Value : ""));
+// By length, not as C strings: a value with an encoded NUL arrives whole,
+// so a check of it sees every byte that later use would.
+MHD_Result TakeArgument(void* Target, MHD_ValueKind, const char* Key, size_t KeySize, const char* Value,
+                        size_t ValueSize) {
+  std::string line(Key, KeySize);
+  line.append("=").append(Value ? std::string_view(Value, ValueSize) : std::string_view());
+  static_cast<TStrings*>(Target)->Add(line);
   return MHD_YES;
 }
 
@@ -49,7 +55,7 @@ bool TakeBody(TRequestContext& Context, const char* Data, size_t Size, uint64_t 
 }
 
 void CollectParams(MHD_Connection* Connection, TRequestContext& Context, TStrings& Params) {
-  MHD_get_connection_values(Connection, MHD_GET_ARGUMENT_KIND, TakeArgument, &Params);
+  MHD_get_connection_values_n(Connection, MHD_GET_ARGUMENT_KIND, TakeArgument, &Params);
   if (Context.Post) {
     // Finishing the parser hands over the last, unterminated field.
     MHD_destroy_post_processor(Context.Post);

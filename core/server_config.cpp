@@ -100,6 +100,9 @@ void ReadServerSection(TSettingsReader& Reader, TServerConfig& Config) {
   Config.MaxBodySize = Reader.Number("MaxBodySize", Config.MaxBodySize, 0, kMax);
   Config.HeaderTimeout = Reader.Number("HeaderTimeout", Config.HeaderTimeout, 1, 86400);
   Config.KeepAliveTimeout = Reader.Number("KeepAliveTimeout", Config.KeepAliveTimeout, 1, 86400);
+  Config.RequestTimeout = Reader.Number("RequestTimeout", Config.RequestTimeout, 0, 86400);
+  Config.MinBodyRate = Reader.Number("MinBodyRate", Config.MinBodyRate, 0, kMax);
+  Config.StopTimeout = Reader.Number("StopTimeout", Config.StopTimeout, 0, 86400);
   Config.MaxConnections = Reader.Number("MaxConnections", Config.MaxConnections, 1, 100000);
   Config.MaxConnectionsPerIP =
       Reader.Number("MaxConnectionsPerIP", Config.MaxConnectionsPerIP, 0, 100000);
@@ -124,12 +127,28 @@ void ReadRouting(TkvCustomIniFile& Ini, TServerConfig& Config) {
     Config.MimeTypes.emplace_back(SuffixKey("MIME", suffix), type);
 }
 
+// A whole number of another section than [Server], at least Min.
+void ReadCount(TkvCustomIniFile& Ini, std::string_view Section, std::string_view Key, int32_t Min,
+               int32_t& Value) {
+  std::string text = Trim(Ini.GetText(Section, Key, ""));
+  if (text.empty()) return;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), Value);
+  if (error != std::errc() || end != text.data() + text.size() || Value < Min)
+    BadValue(Section, Key, text, "a whole number from " + std::to_string(Min));
+}
+
+void ReadSessions(TkvCustomIniFile& Ini, TServerConfig& Config) {
+  ReadCount(Ini, "Sessions", "MaxSessions", 1, Config.MaxSessions);
+}
+
 void ReadUsers(TkvCustomIniFile& Ini, TServerConfig& Config) {
   std::string file = Trim(Ini.GetText("Users", "UserFile", ""));
   Config.UserFile = file.empty() ? file : BelowRoot(Config.ServerRoot, file);
   std::string login = Trim(Ini.GetText("Users", "LoginPath", Config.LoginPath));
   if (login.empty() || login[0] != '/') BadValue("Users", "LoginPath", login, "a path starts with \"/\"");
   Config.LoginPath = login;
+  ReadCount(Ini, "Users", "MaxFailures", 0, Config.MaxFailures);
+  ReadCount(Ini, "Users", "LockoutSeconds", 1, Config.LockoutSeconds);
 }
 
 }  // namespace
@@ -146,6 +165,7 @@ TServerConfig LoadServerConfig(const std::string& ServerRoot) {
   TSettingsReader reader(file);
   ReadServerSection(reader, config);
   ReadRouting(reader.Ini(), config);
+  ReadSessions(reader.Ini(), config);
   ReadUsers(reader.Ini(), config);
   return config;
 }

@@ -32,6 +32,9 @@ struct TServerConfig {
   int32_t MaxBodySize = 1024 * 1024;
   int32_t HeaderTimeout = 20;
   int32_t KeepAliveTimeout = 5;
+  int32_t RequestTimeout = 60;  // seconds from request line to whole body; 0: none
+  int32_t MinBodyRate = 500;    // bytes a second a body must average; 0: none
+  int32_t StopTimeout = 10;     // seconds a stop waits for requests before stopping their work
   int32_t MaxConnections = 1024;
   int32_t MaxConnectionsPerIP = 64;
 
@@ -40,9 +43,14 @@ struct TServerConfig {
   std::map<std::string, int32_t> Limits;  // [Limits] library -> SetMaxConnections
   TNameValuePairs MimeTypes;   // [MIME] lower-case suffix -> content type
 
+  // [Sessions]
+  int32_t MaxSessions = 100000;  // sessions kept at once; the least recently used go first
+
   // [Users]
   std::string UserFile;      // absolute; empty when no users are configured
   std::string LoginPath = "/login";
+  int32_t MaxFailures = 0;       // failed logins from one address before a lockout; 0: none
+  int32_t LockoutSeconds = 300;
 };
 
 // The file that LoadServerConfig reads.

@@ -42,24 +42,42 @@ std::string SessionCookie(const std::string& Id) {
   return std::string(kSessionCookie) + "=" + Id + "; Path=/; HttpOnly; SameSite=Lax";
 }
 
-TSessionStore::TSessionStore(int32_t TimeoutSeconds)
-    : FTimeout(std::chrono::seconds(TimeoutSeconds)), FLastSweep(TClock::now()) {}
+TSessionStore::TSessionStore(int32_t TimeoutSeconds, int32_t MaxSessions)
+    : FTimeout(std::chrono::seconds(TimeoutSeconds)), FMaxSessions(static_cast<size_t>(MaxSessions)) {}
 
 TSessionStore::TLookup TSessionStore::Acquire(std::string_view CookieId) {
   TClock::time_point now = TClock::now();
-  std::lock_guard<std::mutex> hold(FLock);
-  DropExpired(now);
-  if (IsSessionId(CookieId)) {
-    auto it = FSessions.find(std::string(CookieId));
-    if (it != FSessions.end() && now - it->second.LastUsed <= FTimeout) {
-      it->second.LastUsed = now;
-      return {it->second.Session, it->first, false};
+  {
+    std::lock_guard<std::mutex> hold(FLock);
+    DropExpired(now);
+    if (IsSessionId(CookieId)) {
+      auto it = FSessions.find(std::string(CookieId));
+      if (it != FSessions.end()) {
+        it->second.LastUsed = now;
+        FByUse.splice(FByUse.end(), FByUse, it->second.Order);
+        return {it->second.Session, it->first, false};
+      }
     }
   }
-  std::string id = NewSessionId();
-  auto session = std::make_shared<TIdHTTPSession>();
-  FSessions[id] = {session, now};
-  return {session, id, true};
+  return {std::make_shared<TIdHTTPSession>(), NewSessionId(), true};
+}
+
+TSessionStore::TKept TSessionStore::Keep(const TLookup& Lookup) {
+  if (!Lookup.Created) return {};
+  {
+    std::lock_guard<std::mutex> hold(Lookup.Session->ContentLock());
+    if (Lookup.Session->Content().Count() == 0) return {};
+  }
+  TKept kept{true, false};
+  std::lock_guard<std::mutex> hold(FLock);
+  if (FSessions.size() >= FMaxSessions) {
+    kept.EvictionStarted = !FEvicting;
+    FEvicting = true;
+    while (!FByUse.empty() && FSessions.size() >= FMaxSessions) Drop(FSessions.find(FByUse.front()));
+  }
+  FByUse.push_back(Lookup.Id);
+  FSessions[Lookup.Id] = {Lookup.Session, TClock::now(), std::prev(FByUse.end())};
+  return kept;
 }
 
 size_t TSessionStore::Count() {
@@ -70,13 +88,23 @@ size_t TSessionStore::Count() {
 void TSessionStore::Clear() {
   std::lock_guard<std::mutex> hold(FLock);
   FSessions.clear();
+  FByUse.clear();
+  FEvicting = false;
 }
 
+void TSessionStore::Drop(std::unordered_map<std::string, TEntry>::iterator Entry) {
+  FByUse.erase(Entry->second.Order);
+  FSessions.erase(Entry);
+}
+
+// The least recently used come first, so the expired are a prefix.
 void TSessionStore::DropExpired(TClock::time_point Now) {
-  // A full sweep at most once per timeout keeps the cost per request flat.
-  if (Now - FLastSweep < FTimeout) return;
-  FLastSweep = Now;
-  std::erase_if(FSessions, [&](const auto& entry) { return Now - entry.second.LastUsed > FTimeout; });
+  while (!FByUse.empty()) {
+    auto oldest = FSessions.find(FByUse.front());
+    if (Now - oldest->second.LastUsed <= FTimeout) break;
+    Drop(oldest);
+  }
+  if (FSessions.size() < FMaxSessions) FEvicting = false;
 }
 
 }  // namespace tarvel

@@ -1,13 +1,17 @@
 // Client sessions, found by the id in the session cookie. A session that
 // has been idle for longer than the timeout is gone; an id that is unknown,
 // expired or malformed gets a fresh session with a new id, so a client can
-// never choose its own session id. Sessions are shared with the requests
-// that use them, so one that expires during a request stays whole until
-// that request ends.
+// never choose its own session id. A fresh session is kept (and its cookie
+// sent) only once something was written to it, so clients that never use
+// one cost nothing after their request. At most MaxSessions are kept; past
+// that the least recently used go first. Sessions are shared with the
+// requests that use them, so one that is dropped during a request stays
+// whole until that request ends.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -30,15 +34,21 @@ class TSessionStore {
 public:
   using TClock = std::chrono::steady_clock;
 
-  explicit TSessionStore(int32_t TimeoutSeconds);
+  TSessionStore(int32_t TimeoutSeconds, int32_t MaxSessions);
 
   struct TLookup {
     std::shared_ptr<TIdHTTPSession> Session;
     std::string Id;
-    bool Created = false;  // the client must be sent the new id
+    bool Created = false;  // a fresh session, not kept yet
   };
   // The session of CookieId, touched; a fresh one when there is none.
   TLookup Acquire(std::string_view CookieId);
+  struct TKept {
+    bool SendCookie = false;        // a fresh session was kept: the client needs its id
+    bool EvictionStarted = false;   // the store just became full and began dropping sessions
+  };
+  // After the request: keeps a fresh session that holds something.
+  TKept Keep(const TLookup& Lookup);
   size_t Count();
   void Clear();
 
@@ -46,13 +56,17 @@ private:
   struct TEntry {
     std::shared_ptr<TIdHTTPSession> Session;
     TClock::time_point LastUsed;
+    std::list<std::string>::iterator Order;  // its place in FByUse
   };
   void DropExpired(TClock::time_point Now);
+  void Drop(std::unordered_map<std::string, TEntry>::iterator Entry);
 
   const TClock::duration FTimeout;
-  std::mutex FLock;  // guards FSessions and FLastSweep
+  const size_t FMaxSessions;
+  std::mutex FLock;  // guards FSessions, FByUse and FEvicting
   std::unordered_map<std::string, TEntry> FSessions;
-  TClock::time_point FLastSweep;
+  std::list<std::string> FByUse;  // ids, least recently used first
+  bool FEvicting = false;         // full, dropping the least recently used
 };
 
 }  // namespace tarvel

@@ -8,6 +8,7 @@
 #include "core/document_root.h"
 #include "core/error_log.h"
 #include "core/extension_libraries.h"
+#include "core/login_guard.h"
 #include "core/mime_types.h"
 #include "core/password_file.h"
 #include "core/request_router.h"
@@ -24,7 +25,8 @@ struct TSite {
         Root(Config.DocumentRoot),
         Router(Config.Locations, Config.Extensions),
         Mime(Config.MimeTypes),
-        Sessions(Config.SessionTimeout),
+        Sessions(Config.SessionTimeout, Config.MaxSessions),
+        Logins(Config.MaxFailures, Config.LockoutSeconds),
         ErrorLog(AErrorLog),
         AccessLog(AAccessLog),
         Extensions(AExtensions),
@@ -36,6 +38,7 @@ struct TSite {
   const TMimeTypes Mime;
   TSessionStore Sessions;
   TPasswordFile Users;  // filled before serving starts, read-only after
+  TLoginGuard Logins;
   TErrorLog& ErrorLog;
   TAccessLog& AccessLog;
   const TExtensionLibraries& Extensions;

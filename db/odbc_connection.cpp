@@ -1,19 +1,31 @@
 #include "db/odbc_connection.h"
 
+#include <memory>
+
 namespace tarvel::odbc {
 
 // The call takes the length as a 16-bit count.
 constexpr size_t kMaxConnectString = 32767;
 
+namespace {
+
+// Never freed: connections may still be closing while the process ends.
+THandle* AllocateEnvironment() {
+  std::unique_ptr<THandle> handle(new THandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE));
+  Check(SQLSetEnvAttr(handle->Get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
+        SQL_HANDLE_ENV, handle->Get(), "Choosing ODBC 3 behaviour");
+  return handle.release();
+}
+
+}  // namespace
+
+// One environment for the whole process, as ODBC intends: the driver
+// manager writes process-wide state while it allocates an environment, so
+// two lookup instances allocating theirs at once raced. A failed allocation
+// is tried again at the next connect.
 SQLHENV TEnvironment::Handle() {
-  if (!FHandle) {
-    THandle handle(SQL_HANDLE_ENV, SQL_NULL_HANDLE);
-    Check(SQLSetEnvAttr(handle.Get(), SQL_ATTR_ODBC_VERSION,
-                        reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
-          SQL_HANDLE_ENV, handle.Get(), "Choosing ODBC 3 behaviour");
-    FHandle = std::move(handle);
-  }
-  return FHandle.Get();
+  static THandle* const shared = AllocateEnvironment();
+  return shared->Get();
 }
 
 TConnection::~TConnection() {

@@ -9,14 +9,12 @@
 
 namespace tarvel::odbc {
 
-// The environment is allocated on first use, so that building a component
-// that holds one never fails; a failure shows at the first connect.
+// Every TEnvironment hands out the same process-wide environment, allocated
+// on first use, so that building a component that holds one never fails; a
+// failure shows at the first connect.
 class TEnvironment {
 public:
   SQLHENV Handle();
-
-private:
-  THandle FHandle;
 };
 
 class TConnection {

@@ -1,5 +1,6 @@
 #include "extensions/script/trvs_module.h"
 
+#include "framework/core_contract/running_work.h"
 #include "script/libs/standard_libs.h"
 
 namespace tarvel {
@@ -37,12 +38,32 @@ void TmdTRVS::KxMatrixModuleCreate(TObject*) { RegisterHostFunctions(*TRVS, Curr
 void TmdTRVS::ReadSettingsOnce(const std::string& ServerRoot) {
   if (SettingsRead_) return;
   Settings_ = LoadTrvsSettings(ServerRoot);
+  TRVS->SetTimeout(Settings_.Timeout);
+  TRVS->SetMaxMemory(Settings_.MaxMemory);
   SettingsRead_ = true;
   if (Settings_.ObjectLibraries) ObjectLibraries.Attach(*TRVS);
 }
 
-// A page with compile errors goes back as it was loaded; a run that fails
-// leaves what it wrote before the failure. The messages stay in the engine.
+// A production site shows no source, and the error log says why.
+void TmdTRVS::HideSource(const TIdHTTPRequestInfo& RequestInfo, TIdHTTPResponseInfo& ResponseInfo) const {
+  constexpr int32_t kLogErrors = 3;  // syslog "error"
+  LogMessages(RequestInfo, kLogErrors);
+  ResponseInfo.SetResponseNo(500);
+  ResponseInfo.ContentType = "text/plain";
+  ResponseInfo.SetContentText(ResponseInfo.ResponseText);
+}
+
+// One line per message, naming the page, so a failed page can be found.
+void TmdTRVS::LogMessages(const TIdHTTPRequestInfo& RequestInfo, int32_t Level) const {
+  if (!RequestInfo.Server) return;
+  const TMsgs& msgs = TRVS->Msgs();
+  for (int i = 0; i < msgs.Count(); ++i)
+    RequestInfo.Server->Log("Script page " + RequestInfo.Document + ": " + msgs.Items(i).FormattedText(), Level);
+}
+
+// A page with compile errors goes back as it was loaded (with HideSource a
+// generic 500, its messages logged); a run that fails leaves what it wrote
+// before the failure.
 void TmdTRVS::KxMatrixModuleDispatch(TIdPeerThread*, TIdHTTPRequestInfo* RequestInfo,
                                      TIdHTTPResponseInfo* ResponseInfo) {
   struct TServing {
@@ -55,9 +76,20 @@ void TmdTRVS::KxMatrixModuleDispatch(TIdPeerThread*, TIdHTTPRequestInfo* Request
   TRVS->SetMode(tmHtmlASP);
   if (ResponseInfo->ContentType == kScriptPageType) ResponseInfo->ContentType = kScriptAnswerType;
   TRVS->Compile();
-  if (TRVS->Msgs().HasErrors()) return;
-  TRVS->Execute();
-  ResponseInfo->SetContentText(TRVS->GetOutput(0));
+  if (TRVS->Msgs().HasErrors()) {
+    if (Settings_.HideSource) HideSource(*RequestInfo, *ResponseInfo);
+    return;
+  }
+  {
+    // The server asks a run to stop when it stops and the run outlives the
+    // grace period.
+    TRunningWorkScope running(TRVS, [engine = TRVS] { engine->RequestStop(); });
+    if (!TRVS->Execute()) LogMessages(*RequestInfo, kLogDebug);
+  }
+  // The output moves out and the variables are freed, so a page that built
+  // a big value does not hold it until this instance runs again.
+  ResponseInfo->SetContentText(std::move(TRVS->OutputText(0)));
+  TRVS->ReleaseVariables();
 }
 
 }  // namespace tarvel

@@ -42,6 +42,8 @@ private:
   void KxMatrixModuleDispatch(TIdPeerThread* AThread, TIdHTTPRequestInfo* RequestInfo,
                               TIdHTTPResponseInfo* ResponseInfo);
   void ReadSettingsOnce(const std::string& ServerRoot);
+  void LogMessages(const TIdHTTPRequestInfo& RequestInfo, int32_t Level) const;
+  void HideSource(const TIdHTTPRequestInfo& RequestInfo, TIdHTTPResponseInfo& ResponseInfo) const;
 
   TtrvsSettings Settings_;
   bool SettingsRead_ = false;

@@ -19,7 +19,7 @@ TtrvsSettings ReadTrvsSettings(TkvCustomIniFile& Ini) {
   TtrvsSettings settings;
   settings.ObjectLibraries = Ini.GetFlag(kSection, "ObjectLibraries", false);
   settings.Timeout = ReadCount(Ini, "Timeout", settings.Timeout);
-  settings.MaxMemory = uint64_t{ReadCount(Ini, "MaxMemory", 0)} << 20;
+  settings.MaxMemory = uint64_t{ReadCount(Ini, "MaxMemory", uint32_t(settings.MaxMemory >> 20))} << 20;
   settings.HideSource = Ini.GetFlag(kSection, "HideSource", false);
   return settings;
 }

@@ -15,9 +15,9 @@ struct TtrvsSettings {
   bool ObjectLibraries = false;
   // Seconds a page's script may run; 0 lets it run without limit.
   uint32_t Timeout = 0;
-  // Bytes a page's strings and arrays may hold at once; the key counts
+  // Bytes one string or array of a page's run may hold; the key counts
   // megabytes; 0 sets no cap.
-  uint64_t MaxMemory = 0;
+  uint64_t MaxMemory = uint64_t{256} << 20;
   // HideSource=1 answers a page that does not compile with a generic 500
   // instead of its source.
   bool HideSource = false;

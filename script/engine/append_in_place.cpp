@@ -4,6 +4,7 @@
 
 #include "script/engine/builtins.h"
 #include "script/engine/data_item.h"
+#include "script/engine/memory_limit.h"
 #include "script/engine/web_script.h"
 
 namespace tarvel {
@@ -55,7 +56,9 @@ bool AppendInPlace(TFuncExpr& set) {
     // The operands are read first to last, as the "+" call reads them.
     engine.SetCurrentPos(add.Arg(0)->Pos);
     TValue tail = add.Arg(1)->Eval();  // a copy, in case it is V's own text
-    target.Value.MutableString().append(tail.AsString());
+    std::string& text = target.Value.MutableString();
+    CheckMemory(uint64_t{text.size()} + tail.AsString().size());
+    text.append(tail.AsString());
   } catch (...) {
     engine.CallFailed(add);
   }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "script/engine/builtins.h"
+#include "script/engine/memory_limit.h"
 #include "script/engine/script_errors.h"
 #include "script/engine/value_convert.h"
 #include "script/engine/web_script.h"
@@ -74,6 +75,7 @@ void Negate(const TValueArgs& a, TValue& result) {
 
 void JoinTexts(const TValueArgs& a, TValue& result) {
   std::string text = ValueToText(a[0]);
+  if (a[1].Kind() == TValueKind::String) CheckMemory(uint64_t{text.size()} + a[1].AsString().size());
   AppendValueText(text, a[1]);
   result = TValue(std::move(text));
 }
@@ -141,7 +143,9 @@ void TLengthFunc::Eval(int, const TArgList& args, TValue& result) {
   if (v.IsArray()) {
     result = TValue(v.AsArray().Lengths().front());
   } else {
-    result = TValue(static_cast<int32_t>(TextArg(args, 0).size()));
+    size_t length = TextArg(args, 0).size();
+    if (length > size_t(std::numeric_limits<int32_t>::max())) throw ERTE("Length beyond the integer range");
+    result = TValue(static_cast<int32_t>(length));
   }
 }
 

@@ -14,7 +14,8 @@ namespace {
 
 // Evaluates args first.. in order. False when "break" left the loop;
 // "continue" just ends this pass.
-bool RunBody(const TArgList& args, int first) {
+bool RunBody(TWebScript& engine, const TArgList& args, int first) {
+  engine.LoopPass();
   try {
     for (int i = first; i < args.Count(); ++i) EvaluateStatement(*args.Items(i));
   } catch (const EBreak&) {
@@ -64,12 +65,12 @@ void RunIf(int pattern, const TValue& condition, const TArgList& args) {
 }
 
 void TWhileFunc::Eval(int pattern, const TArgList& args, TValue&) {
-  while (Condition(pattern, args) && RunBody(args, 1)) {
+  while (Condition(pattern, args) && RunBody(*Engine, args, 1)) {
   }
 }
 
 void TRepeatFunc::Eval(int pattern, const TArgList& args, TValue&) {
-  while (RunBody(args, 1) && !Condition(pattern, args)) {
+  while (RunBody(*Engine, args, 1) && !Condition(pattern, args)) {
   }
 }
 
@@ -82,7 +83,7 @@ void TForFunc::Eval(int, const TArgList& args, TValue&) {
   auto inRange = [&](int32_t c) { return step > 0 ? c >= start && c <= end : c <= start && c >= end; };
   AssignTo(counter, TValue(start));
   for (int32_t c = CounterValue(counter); inRange(c);) {
-    if (!RunBody(args, 4)) return;
+    if (!RunBody(*Engine, args, 4)) return;
     int64_t next = int64_t{CounterValue(counter)} + step;
     if (next > std::numeric_limits<int32_t>::max() || next < std::numeric_limits<int32_t>::min()) return;
     c = static_cast<int32_t>(next);

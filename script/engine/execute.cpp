@@ -4,6 +4,7 @@
 
 #include "script/engine/compile_program.h"
 #include "script/engine/control_flow.h"
+#include "script/engine/memory_limit.h"
 #include "script/engine/script_errors.h"
 #include "script/engine/type_of.h"
 #include "script/engine/web_script.h"
@@ -12,7 +13,7 @@ namespace tarvel {
 
 namespace {
 
-// How many calls go by between two looks at the clock while a time-out is
+// How many calls and loop passes go by between two looks at the clock while a time-out is
 // armed: often enough to stop within microseconds, rarely enough that the
 // clock costs nothing.
 constexpr int kCallsPerClockRead = 16;
@@ -61,12 +62,13 @@ bool TWebScript::Execute() {
   ActiveOutput_ = 0;
   if (!Compiled_) Compile();
   Bridged_ = ObjectDetector() != nullptr;
-  Running_ = true;
+  Running_.store(true, std::memory_order_release);
   try {
     struct TRunEnd {
       TWebScript& Engine;
       ~TRunEnd() { Engine.EndRun(); }
     } runEnd{*this};
+    TMemoryLimitScope memoryLimit(MaxMemory_);
     if (Msgs_.HasErrors() || !RootExpr_) Msgs_.AddFailure("Script compiled with errors. Can't execute!");
     Items_.ClearScriptVariables();
     if (Timeout_ != 0) ArmTimeout();
@@ -79,9 +81,13 @@ bool TWebScript::Execute() {
   }
 }
 
+void TWebScript::ReleaseVariables() {
+  if (!Running()) Items_.ClearScriptVariables();
+}
+
 void TWebScript::EndRun() {
   TimeoutArmed_ = false;
-  Running_ = false;
+  Running_.store(false, std::memory_order_release);
   for (auto& h : Handles_)
     if (h && h->AutoFree) h.reset();
   ReleaseBridgeObjects(false);
@@ -93,10 +99,10 @@ void TWebScript::ArmTimeout() {
   TimeoutArmed_ = true;
 }
 
-void TWebScript::CheckTimeout(const TFuncExpr& node) {
+void TWebScript::CheckTimeout(const TSourcePos& pos) {
   TimeoutCountdown_ = kCallsPerClockRead;
   if (std::chrono::steady_clock::now() <= Deadline_) return;
-  Msgs_.AddRuntime(node.Pos,
+  Msgs_.AddRuntime(pos,
                    "The timeout interval of " + std::to_string(Timeout_) + " second(s) elapsed!");
 }
 

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "script/engine/memory_limit.h"
 #include "script/engine/script_errors.h"
 #include "script/engine/value_convert.h"
 
@@ -101,7 +102,9 @@ TArray::TArray(TValueKind elementKind, std::vector<int32_t> lengths)
     throw ERTE("Bad array type! (" + TypeText(TypeCodeOfKind(elementKind)) + ") Only basic types allowed.");
   }
   if (Lengths_.empty()) throw ERTE("An array needs at least one dimension");
-  Elements_.assign(size_t(CheckedCount(Lengths_)), DefaultElement(elementKind));
+  const int64_t count = CheckedCount(Lengths_);
+  CheckMemory(uint64_t(count) * sizeof(TValue));
+  Elements_.assign(size_t(count), DefaultElement(elementKind));
 }
 
 int64_t TArray::CheckedCount(const std::vector<int32_t>& lengths) {

@@ -94,6 +94,9 @@ public:
   uint32_t Timeout() const { return Timeout_; }
   // Seconds a run may take; 0 for no limit.
   void SetTimeout(uint32_t seconds) { Timeout_ = seconds; }
+  uint64_t MaxMemory() const { return MaxMemory_; }
+  // Bytes one string or array of a run may hold; 0 for no limit.
+  void SetMaxMemory(uint64_t bytes) { MaxMemory_ = bytes; }
   // The loaded plugins; setting replaces the plugins every compilation loads.
   const TStringList& Plugins() const { return LoadedPlugins_; }
   void SetPlugins(const TStrings& names);
@@ -112,6 +115,9 @@ public:
   // run is already in progress. EForward, and EBreak/EContinue outside any
   // loop, pass out to the caller.
   bool Execute();
+  // Frees what the script's own variables hold (host items stay), so a big
+  // value does not wait for the next run; nothing while a run is going on.
+  void ReleaseVariables();
   // Installs a tree built in code in place of a compiled one (tests, hosts
   // that build their own trees); the engine counts as compiled, with an
   // empty message list. Takes ownership.
@@ -184,7 +190,8 @@ public:
   // --- State read by the compiler, the functions and the host ---------------
   TMsgs& Msgs() { return Msgs_; }
   const TMsgs& Msgs() const { return Msgs_; }
-  bool Running() const { return Running_; }
+  // Safe to read from any thread (a host waiting to stop a run).
+  bool Running() const { return Running_.load(std::memory_order_acquire); }
   // The next Execute compiles again (the function table has changed under
   // the compiled tree).
   void MarkNotCompiled() { Compiled_ = false; }
@@ -209,8 +216,14 @@ public:
   void BeforeCall(TFuncExpr& node) {
     if (StopRequested_.load(std::memory_order_relaxed)) ThrowStop();
     CurrentPos_ = node.Pos;
-    if (TimeoutArmed_ && --TimeoutCountdown_ <= 0) CheckTimeout(node);
+    if (TimeoutArmed_ && --TimeoutCountdown_ <= 0) CheckTimeout(node.Pos);
     if (OnDebug) OnDebug(this, &node);
+  }
+  // The checks made on every pass of a loop, so that a loop that calls
+  // nothing (an empty "while true do;") still stops on request and in time.
+  void LoopPass() {
+    if (StopRequested_.load(std::memory_order_relaxed)) ThrowStop();
+    if (TimeoutArmed_ && --TimeoutCountdown_ <= 0) CheckTimeout(CurrentPos_);
   }
   // Calls f with the scratch space of a call node. A frame remembers its
   // choice for one argument list: use it with that list only, and
@@ -224,7 +237,7 @@ public:
 
 private:
   [[noreturn]] static void ThrowStop();
-  void CheckTimeout(const TFuncExpr& node);
+  void CheckTimeout(const TSourcePos& pos);
   void ArmTimeout();
   void EndRun();
   // Lets the object bridge, if any, release what it holds for this engine.
@@ -238,13 +251,15 @@ private:
   TTokenizerMode Mode_ = tmNormal;
   std::string Text_;
   uint32_t Timeout_ = 0;
+  uint64_t MaxMemory_ = 0;
 
   TMsgs Msgs_;
   TItemTables Items_;
   TFunctionTable Functions_;
   std::unique_ptr<TFuncExpr> RootExpr_;
   std::string ModuleName_{kMainModuleName};
-  bool Running_ = false;
+  // Written by the running thread, read by any (Running).
+  std::atomic<bool> Running_{false};
   bool Compiling_ = false;
   bool Compiled_ = false;
   TSourcePos CurrentPos_;

@@ -6,6 +6,7 @@
 
 #include "rtl/exception.h"
 #include "rtl/text.h"
+#include "script/engine/memory_limit.h"
 
 namespace tarvel {
 
@@ -37,6 +38,7 @@ int32_t PosText(std::string_view sub, std::string_view s) {
 
 std::string ResizeText(std::string_view s, int32_t length) {
   if (length > kMaxTextLength) throw Exception("Out of memory");
+  CheckMemory(uint64_t(std::max(length, 0)));
   std::string out(s.substr(0, size_t(std::max(length, 0))));
   out.resize(size_t(std::max(length, 0)), ' ');
   return out;

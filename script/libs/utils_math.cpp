@@ -18,10 +18,14 @@ double CheckedResult(double r, double x, double y) {
 
 namespace {
 
-// A whole number of at most 63 bits, cut to its low 32 bits.
+// A whole number of any size, cut to its low 32 bits (two's complement).
+// The remainder is exact for every double, so numbers beyond 64 bits cut
+// as smaller ones do; only infinities and NaN have no low bits.
 int32_t LowBits(double whole) {
-  if (!(std::fabs(whole) < 9223372036854775808.0)) throw Exception(SInvalidOp);
-  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(whole)));
+  if (!std::isfinite(whole)) throw Exception(SInvalidOp);
+  double low = std::fmod(whole, 4294967296.0);
+  if (low < 0) low += 4294967296.0;
+  return static_cast<int32_t>(static_cast<uint32_t>(low));
 }
 
 // ln that fails as the platform does: 0 divides by zero, below 0 is invalid.

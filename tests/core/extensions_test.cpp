@@ -1,9 +1,11 @@
 // Requests routed to extension libraries: what the engine puts into the
 // records, sessions, credentials, and failures of the extension.
 #include <future>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "rtl/strings.h"
 #include "tests/support/gate.h"
@@ -92,6 +94,47 @@ TEST_F(core_Extensions, EachClientKeepsOneSessionAcrossRequests) {
   THttpReply fresh = stranger.Get("/probe/count");
   EXPECT_EQ(fresh.Body, "1") << "an unknown id gets a fresh session";
   EXPECT_EQ(fresh.Header("set-cookie").find("0123456789abcdef0123456789abcdef"), std::string::npos);
+}
+
+// A request that writes nothing to its session leaves nothing behind: no
+// cookie, and nothing stored (a later request with no cookie starts at 1).
+// Past MaxSessions the least recently used session goes, with one warning.
+TEST_F(core_Extensions, SessionsAreKeptOnlyOnceWrittenAndUpToTheirLimit) {
+  Serve("", "[Sessions]\nMaxSessions=2\n");
+  EXPECT_EQ(Client().Get("/probe/echo").HeaderCount("set-cookie"), 0u);
+  std::vector<std::unique_ptr<THttpClient>> browsers;
+  for (int i = 0; i < 3; ++i) {
+    browsers.push_back(std::make_unique<THttpClient>(Server->Port()));
+    browsers.back()->KeepCookies();
+    EXPECT_EQ(browsers.back()->Get("/probe/count").Body, "1") << i;
+  }
+  EXPECT_EQ(browsers[2]->Get("/probe/count").Body, "2");
+  EXPECT_EQ(browsers[1]->Get("/probe/count").Body, "2");
+  EXPECT_EQ(browsers[0]->Get("/probe/count").Body, "1") << "the least recently used session was dropped";
+  std::string log = Server->ErrorLog();
+  EXPECT_NE(log.find("[warn]   Sessions: MaxSessions=2 reached; the least recently used sessions are dropped"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("MaxSessions=2 reached"), log.rfind("MaxSessions=2 reached")) << "warned once";
+}
+
+// Failed logins are logged with the address and the name; past MaxFailures
+// the address's credentials are ignored, right ones included.
+TEST_F(core_Extensions, FailedLoginsAreLoggedAndLockTheAddressOut) {
+  Serve("", "MaxFailures=2\nLockoutSeconds=60\n");  // continues [Users]
+  auto login = [&](const char* User, const char* Password) {
+    THttpClient client = Client();
+    client.SetCredentials(User, Password);
+    return client.Get("/login").Status;
+  };
+  EXPECT_EQ(login("alice", "wonderland"), 302);
+  EXPECT_EQ(login("alice", "wrong"), 401);
+  EXPECT_EQ(login("mallory\r\nforged", "x"), 401);
+  EXPECT_EQ(login("alice", "wonderland"), 401) << "locked out";
+  std::string log = Server->ErrorLog();
+  EXPECT_NE(log.find("[warn]   Failed login for user \"alice\" from 127.0.0.1"), std::string::npos) << log;
+  EXPECT_NE(log.find("[warn]   Failed login for user \"mallory??forged\" from 127.0.0.1"), std::string::npos) << log;
+  EXPECT_NE(log.find("[warn]   Logins from 127.0.0.1 locked out for 60 s after 2 failures"), std::string::npos) << log;
 }
 
 TEST_F(core_Extensions, OnlyVerifiedCredentialsGiveAnIdentity) {

@@ -74,6 +74,21 @@ TEST_F(core_PasswordFile, EveryOtherFormIsRefusedWithTheFileAndLine) {
   EXPECT_TRUE(Users.Verify("ok", "pw")) << "the first entry of a user counts";
 }
 
+// The slow hash is what a client pays per request; count how often it runs.
+TEST_F(core_PasswordFile, AVerifiedPairIsHashedOnceAndUnknownUsersCostAHashToo) {
+  Load("sha:" + Hash("one", "$6$", 1000) + "\n");
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(Users.Verify("sha", "one"));
+  EXPECT_EQ(Users.HashesComputed(), 1u);
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(Users.Verify("sha", "wrong"));
+  EXPECT_EQ(Users.HashesComputed(), 4u) << "failures are never remembered";
+  EXPECT_FALSE(Users.Verify("nobody", "one"));
+  EXPECT_EQ(Users.HashesComputed(), 5u) << "an unknown user is hashed like a known one";
+  EXPECT_FALSE(Users.Verify("sha", std::string("one\0", 4))) << "the pair's digest does not match a neighbour";
+  Load("sha:" + Hash("two", "$6$", 1000) + "\n");
+  EXPECT_FALSE(Users.Verify("sha", "one")) << "a new file forgets what verified before";
+  EXPECT_TRUE(Users.Verify("sha", "two"));
+}
+
 TEST_F(core_PasswordFile, AMissingFileIsLoggedAndLetsNobodyIn) {
   Users.Load(FileName + ".missing", [this](const std::string& Line, int32_t) { Logged.push_back(Line); });
   ASSERT_EQ(Logged.size(), 1u);

@@ -109,6 +109,68 @@ TEST_F(core_Robustness, ASlowClientIsDroppedAtTheHeaderTimeoutWhileOthersAreServ
   EXPECT_LT(elapsed, std::chrono::milliseconds(2500));
 }
 
+// A body that trickles in holds its connection only until the body rate or
+// the whole-request deadline runs out, while other clients are served.
+TEST_F(core_Robustness, ATricklingBodyIsClosedAtItsDeadlineWhileOthersAreServed) {
+  struct {
+    const char* Limits;
+    const char* Named;
+  } cases[] = {
+      {"MinBodyRate=100\nRequestTimeout=60\n", "MinBodyRate"},
+      {"MinBodyRate=0\nRequestTimeout=2\n", "RequestTimeout"},
+  };
+  for (const auto& c : cases) {
+    Server = std::make_unique<TCoreServer>(Site);
+    Serve(std::string("HeaderTimeout=30\n") + c.Limits);
+    int slow = ConnectLoopback(Server->Port());
+    ASSERT_GE(slow, 0);
+    std::string head = "POST /probe/echo HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n\r\n";
+    send(slow, head.data(), head.size(), MSG_NOSIGNAL);
+    auto started = Clock::now();
+    std::atomic<bool> dropped{false};
+    std::thread trickle([&] {
+      while (!dropped && send(slow, "a", 1, MSG_NOSIGNAL) == 1)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    });
+    THttpClient client = Client();
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(client.Get("/page.html").Status, 200) << c.Named;
+    std::string received;
+    dropped = WaitForClose(slow, 8000, &received);
+    auto elapsed = Clock::now() - started;
+    trickle.join();
+    close(slow);
+    EXPECT_TRUE(dropped) << c.Named;
+    EXPECT_EQ(received.find("200 OK"), std::string::npos) << c.Named;
+    // Without a deadline the body would take over two hours.
+    EXPECT_LT(elapsed, std::chrono::seconds(6)) << c.Named;
+    EXPECT_NE(Server->ErrorLog().find("[warn]   Connection from 127.0.0.1 closed: request not complete within " +
+                                      std::string(c.Named)),
+              std::string::npos)
+        << Server->ErrorLog();
+  }
+}
+
+TEST_F(core_Robustness, ABodyAtAnHonestPaceIsServed) {
+  Serve("MinBodyRate=1000\nRequestTimeout=10\n");
+  int fd = ConnectLoopback(Server->Port());
+  ASSERT_GE(fd, 0);
+  std::string body = "a=" + std::string(3998, 'x');
+  std::string head = "POST /probe/echo HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
+                     "Content-Type: application/x-www-form-urlencoded\r\n"
+                     "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+  send(fd, head.data(), head.size(), MSG_NOSIGNAL);
+  // 2000 bytes a second for two seconds: well above the minimum.
+  for (size_t at = 0; at < body.size(); at += 200) {
+    send(fd, body.data() + at, std::min<size_t>(200, body.size() - at), MSG_NOSIGNAL);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  std::string received;
+  EXPECT_TRUE(WaitForClose(fd, 5000, &received));
+  close(fd);
+  EXPECT_EQ(StatusLine(received), "HTTP/1.1 200 OK");
+  EXPECT_EQ(Server->ErrorLog().find("closed: request not complete"), std::string::npos);
+}
+
 TEST_F(core_Robustness, IdleKeepAliveConnectionsCloseAfterTheirTimeout) {
   Serve("KeepAliveTimeout=1\nHeaderTimeout=30\n");
   int fd = ConnectLoopback(Server->Port());

@@ -10,11 +10,13 @@ namespace tarvel {
 namespace {
 
 TEST(core_SessionStore, KnownIdsFindTheirSessionAndAnyOtherIdGetsAFreshOne) {
-  TSessionStore store(60);
+  TSessionStore store(60, 1000);
   TSessionStore::TLookup first = store.Acquire("");
   EXPECT_TRUE(first.Created);
   EXPECT_EQ(first.Id.size(), 32u);
   EXPECT_EQ(first.Id.find_first_not_of("0123456789abcdef"), std::string::npos) << first.Id;
+  first.Session->WriteValue("a", "1");
+  store.Keep(first);
   TSessionStore::TLookup again = store.Acquire(first.Id);
   EXPECT_FALSE(again.Created);
   EXPECT_EQ(again.Session, first.Session);
@@ -33,15 +35,58 @@ TEST(core_SessionStore, IdsAreNotRepeated) {
 }
 
 TEST(core_SessionStore, IdleSessionsExpireButStayWholeForTheirHolders) {
-  TSessionStore store(1);
+  TSessionStore store(1, 1000);
   TSessionStore::TLookup held = store.Acquire("");
   held.Session->WriteValue("a", "1");
+  store.Keep(held);
   std::this_thread::sleep_for(std::chrono::milliseconds(1100));
   TSessionStore::TLookup later = store.Acquire(held.Id);
   EXPECT_TRUE(later.Created);
   EXPECT_EQ(held.Session->ReadValue("a"), "1");
-  store.Acquire("");  // a sweep
-  EXPECT_EQ(store.Count(), 2u) << "the expired session was dropped";
+  later.Session->WriteValue("b", "2");
+  store.Keep(later);
+  EXPECT_EQ(store.Count(), 1u) << "the expired session was dropped";
+}
+
+TEST(core_SessionStore, AFreshSessionIsKeptOnlyOnceWrittenTo) {
+  TSessionStore store(60, 1000);
+  TSessionStore::TLookup unused = store.Acquire("");
+  EXPECT_FALSE(store.Keep(unused).SendCookie);
+  TSessionStore::TLookup emptied = store.Acquire("");
+  emptied.Session->WriteValue("a", "1");
+  emptied.Session->WriteValue("a", "");
+  EXPECT_FALSE(store.Keep(emptied).SendCookie);
+  EXPECT_EQ(store.Count(), 0u);
+  EXPECT_TRUE(store.Acquire(unused.Id).Created);
+  TSessionStore::TLookup used = store.Acquire("");
+  used.Session->WriteValue("a", "1");
+  EXPECT_TRUE(store.Keep(used).SendCookie);
+  TSessionStore::TLookup again = store.Acquire(used.Id);
+  EXPECT_FALSE(again.Created);
+  EXPECT_FALSE(store.Keep(again).SendCookie) << "a known session's cookie is not sent again";
+  EXPECT_EQ(store.Count(), 1u);
+}
+
+TEST(core_SessionStore, PastTheLimitTheLeastRecentlyUsedGoFirst) {
+  TSessionStore store(60, 2);
+  auto keepNew = [&] {
+    TSessionStore::TLookup fresh = store.Acquire("");
+    fresh.Session->WriteValue("a", "1");
+    return std::make_pair(fresh.Id, store.Keep(fresh).EvictionStarted);
+  };
+  auto [a, evictedA] = keepNew();
+  auto [b, evictedB] = keepNew();
+  EXPECT_FALSE(evictedA || evictedB);
+  store.Acquire(a);  // a is now used more recently than b
+  auto [c, evictedC] = keepNew();
+  EXPECT_TRUE(evictedC) << "the first eviction is reported";
+  auto [d, evictedD] = keepNew();
+  EXPECT_FALSE(evictedD) << "once, not for every eviction";
+  EXPECT_EQ(store.Count(), 2u);
+  EXPECT_TRUE(store.Acquire(b).Created);
+  EXPECT_TRUE(store.Acquire(a).Created);
+  EXPECT_FALSE(store.Acquire(c).Created);
+  EXPECT_FALSE(store.Acquire(d).Created);
 }
 
 }  // namespace

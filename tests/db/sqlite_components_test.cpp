@@ -1,6 +1,10 @@
 // The database components against the real SQLite ODBC driver.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "db/odbc_components.h"
 #include "db/oracle_components.h"
 #include "tests/config/regional_settings.h"
@@ -61,6 +65,35 @@ TEST_F(SQLite, AttributeLinesJoinWithSemicolonsAndTheFirstOpenConnects) {
   DataBase->Disconnect();
   EXPECT_FALSE(DataBase->Connected());
   EXPECT_FALSE(Query->Active());
+}
+
+// Driver managers keep process-wide state that allocating environments at
+// once races on; sessions built on many threads must share one environment.
+TEST_F(SQLite, SessionsOnManyThreadsShareOneEnvironment) {
+  constexpr int kThreads = 4;
+  std::vector<SQLHENV> handles(kThreads);
+  std::vector<std::string> texts(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      TComponent owner(nullptr);
+      auto* session = Create<TODBCSession>(&owner);
+      auto* database = Create<TODBCDatabase>(&owner);
+      auto* query = Create<TODBCQuery>(&owner);
+      database->Session = session;
+      database->Params.Add("DSN=types");
+      query->SetDataBase(database);
+      query->SQL = "SELECT I FROM T WHERE K = 'row'";
+      query->Open();
+      texts[t] = query->FieldText("I");
+      handles[t] = session->Environment().Handle();
+      owner.DestroyComponents();
+    });
+  for (auto& t : threads) t.join();
+  for (int t = 0; t < kThreads; ++t) {
+    EXPECT_EQ(texts[t], "42") << t;
+    EXPECT_EQ(handles[t], Session->Environment().Handle()) << t;
+  }
 }
 
 TEST_F(SQLite, UsualTextOfEachColumnType) {

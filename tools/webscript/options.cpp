@@ -10,11 +10,13 @@ namespace tarvel::webscript {
 
 const char* const kUsage =
     "usage: webscript [--mode normal|asp|comment] [--include-path DIR] [--plugin-path DIR]\n"
-    "                 [--timeout SECONDS] [--no-libs] [--objects] [--dump-tree] FILE|-\n"
+    "                 [--timeout SECONDS] [--max-memory MB] [--no-libs] [--objects] [--dump-tree]\n"
+    "                 FILE|-\n"
     "Compiles FILE (or standard input for -) and runs it; output 0 goes to standard output,\n"
     "messages to standard error. Include files and SendFile read from the script's folder\n"
     "unless --include-path names another; --dump-tree prints the compiled tree instead of\n"
-    "running it; --no-libs leaves out the utility and file libraries; --objects gives the\n"
+    "running it; --no-libs leaves out the utility and file libraries; --max-memory caps\n"
+    "the megabytes one string or array may hold (default: no cap); --objects gives the\n"
     "script the object libraries, as ObjectLibraries=1 gives them to pages\n"
     "(c := TComponent.Create(Page)).\n"
     "Exit status: 0 ran to the end or \"exit\", 1 compilation errors, 2 the run failed,\n"
@@ -30,12 +32,12 @@ TTokenizerMode ParseMode(std::string_view value) {
   throw EUsageError("unknown mode \"" + std::string(value) + "\" (normal, asp or comment)");
 }
 
-uint32_t ParseSeconds(std::string_view value) {
-  uint32_t seconds = 0;
-  auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+uint32_t ParseCount(std::string_view value, const char* what) {
+  uint32_t count = 0;
+  auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), count);
   if (value.empty() || ec != std::errc() || end != value.data() + value.size())
-    throw EUsageError("--timeout needs a whole number of seconds, not \"" + std::string(value) + "\"");
-  return seconds;
+    throw EUsageError(std::string(what) + ", not \"" + std::string(value) + "\"");
+  return count;
 }
 
 using TSetter = std::function<void(TOptions&, std::string_view)>;
@@ -45,11 +47,16 @@ struct TValueOption {
   TSetter Set;
 };
 
-const std::array<TValueOption, 4> kValueOptions{{
+const std::array<TValueOption, 5> kValueOptions{{
     {"--mode", [](TOptions& o, std::string_view v) { o.Mode = ParseMode(v); }},
     {"--include-path", [](TOptions& o, std::string_view v) { o.IncludePath = std::string(v); }},
     {"--plugin-path", [](TOptions& o, std::string_view v) { o.PluginPath = std::string(v); }},
-    {"--timeout", [](TOptions& o, std::string_view v) { o.Timeout = ParseSeconds(v); }},
+    {"--timeout",
+     [](TOptions& o, std::string_view v) { o.Timeout = ParseCount(v, "--timeout needs a whole number of seconds"); }},
+    {"--max-memory",
+     [](TOptions& o, std::string_view v) {
+       o.MaxMemory = uint64_t{ParseCount(v, "--max-memory needs a whole number of megabytes")} << 20;
+     }},
 }};
 
 // Takes the option at args[i] (and its value), advancing i past what it

@@ -20,6 +20,7 @@ struct TOptions {
   std::optional<std::string> IncludePath;
   std::optional<std::string> PluginPath;
   uint32_t Timeout = 0;  // seconds; 0 for no limit
+  uint64_t MaxMemory = 0;  // bytes one string or array may hold; 0 for no limit
   bool NoLibs = false;
   bool Objects = false;  // the object libraries, with Page, as a page gets them
   bool DumpTree = false;

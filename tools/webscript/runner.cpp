@@ -42,6 +42,7 @@ void Configure(TWebScript& engine, const TOptions& o, std::string_view text) {
   engine.SetIncludePath(o.IncludePath.value_or(DefaultIncludePath(o.File)));
   if (o.PluginPath) engine.SetPluginPath(*o.PluginPath);
   engine.SetTimeout(o.Timeout);
+  engine.SetMaxMemory(o.MaxMemory);
   if (!o.NoLibs) AttachStandardLibs(&engine, engine);  // the engine owns and frees them
 }
 

@@ -21,7 +21,8 @@ TEST(HTTP, LookupsThroughTheCoreEngine) {
   EXPECT_EQ(none.Body, "");
   for (const char* hostile : {"/abc?T=ITEMS%20WHERE%201%3D1%20--&D=TEXT&I=CODE",
                               "/abc?T=ITEMS&D=TEXT%20FROM%20SECRETS%20--&I=CODE",
-                              "/abc?T=ITEMS&D=TEXT&I=CODE%20OR%201%3D1", "/abc"}) {
+                              "/abc?T=ITEMS&D=TEXT&I=CODE%20OR%201%3D1", "/abc",
+                              "/abc?T=ITEMS%00&D=TEXT&I=CODE", "/abc?T=ITEMS&D=TEXT%00x&I=CODE"}) {
     EXPECT_EQ(server.Get(hostile).Status, 404) << hostile;
   }
   EXPECT_EQ(server.Get("/abc?T=ITEMS&D=TEXT&I=CODE").Status, 200) << "still serving";

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -29,8 +31,15 @@ protected:
   void SetUp() override {
     Site.Link("lib/trvs.so", BuiltModule("trvs"));
     Site.Write("htdocs/index.html", "");
+    Restart();
+  }
+
+  // A server of its own, with further [Server] lines and sections.
+  void Restart(const std::string& ServerLines = "", const std::string& Sections = "") {
+    Server.reset();
     Server = std::make_unique<TCoreServer>(Site);
-    ASSERT_TRUE(Server->Run("DocumentRoot=htdocs", kScriptSections)) << Server->ErrorLog();
+    ASSERT_TRUE(Server->Run("DocumentRoot=htdocs\n" + ServerLines, kScriptSections + Sections))
+        << Server->ErrorLog();
   }
 
   THttpReply Serve(const std::string& Name, const std::string& Page, const std::string& Query = "") {
@@ -69,6 +78,17 @@ TEST_F(trvs_http, SyntaxErrorGivesThePageBackByteForByte) {
   EXPECT_EQ(r.Body, page);
 }
 
+TEST_F(trvs_http, HideSourceAnswersAPageThatDoesNotCompileWith500AndLogsWhy) {
+  Restart("", "[trvs]\nHideSource=1\n");
+  THttpReply r = Serve("bad.trvs", "<p>secret: pw=42</p><% if then Send('x') %>");
+  EXPECT_EQ(r.Status, 500);
+  EXPECT_EQ(r.Body.find("secret"), std::string::npos) << r.Body;
+  EXPECT_EQ(r.Header("content-type"), "text/plain");
+  std::string log = Server->ErrorLog();
+  EXPECT_NE(log.find("[error]  Script page /bad.trvs: Error: "), std::string::npos) << log;
+  EXPECT_EQ(Serve("good.trvs", "<%= 6 * 7 %>").Body, "42\r\n");
+}
+
 TEST_F(trvs_http, RunTimeFailureKeepsWhatWasWrittenBefore) {
   THttpReply r = Serve("fail.trvs", "<p>A</p><% Send('B'); Send(NotYetSet); Send('C') %><p>D</p>");
   EXPECT_EQ(r.Status, 200);
@@ -81,6 +101,15 @@ TEST_F(trvs_http, ParametersAndFolders) {
                        "?Name=Ann+Lee");
   EXPECT_EQ(r.Body, "[Ann Lee|Ann Lee|]" + Site.Path() + "\r\n");
   EXPECT_EQ(Site.Path().back(), '/');
+}
+
+// An encoded NUL is a byte of the value like any other, from the query
+// string and from a form body alike.
+TEST_F(trvs_http, ParameterValuesWithNulArriveWhole) {
+  Site.Write("htdocs/nul.trvs", "[<%= Length(GetParam('v')) %>|<%= Copy(GetParam('v'), 4, 2) %>]");
+  THttpClient client(Server->Port());
+  EXPECT_EQ(client.Get("/nul.trvs?v=ab%00cd").Body, "[5|cd]\r\n");
+  EXPECT_EQ(client.Post("/nul.trvs", "v=ab%00cd").Body, "[5|cd]\r\n");
 }
 
 TEST_F(trvs_http, SessionVariableSetEmptyIsGone) {
@@ -146,6 +175,57 @@ TEST_F(trvs_http, OneSessionManyConnections) {
   THttpClient client(Server->Port());
   client.AddHeader(cookie);
   EXPECT_EQ(client.Get("/w.trvs").Body, "99,99,99,99,99,99,99,99,yes\r\n");
+}
+
+constexpr const char* kRunaway = "<p>A</p><% while true do; %><p>B</p>";
+
+TEST_F(trvs_http, ARunawayPageEndsAtTheTimeoutWithItsMessageLogged) {
+  Restart("", "[trvs]\nTimeout=1\n");
+  auto started = std::chrono::steady_clock::now();
+  THttpReply r = Serve("loop.trvs", kRunaway);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
+  EXPECT_EQ(r.Status, 200);
+  EXPECT_EQ(r.Body, "<p>A</p>");
+  EXPECT_NE(Server->ErrorLog().find("Script page /loop.trvs: RUNTIME ERROR: The timeout interval of 1 second(s) "
+                                    "elapsed!"),
+            std::string::npos)
+      << Server->ErrorLog();
+  EXPECT_EQ(Serve("ok.trvs", "<%= 1 + 1 %>").Body, "2\r\n") << "the instance serves again";
+}
+
+TEST_F(trvs_http, APageThatDoublesATextStopsAtTheMemoryCap) {
+  Restart("", "[trvs]\nMaxMemory=1\n");
+  THttpReply r = Serve("grow.trvs", "<p>A</p><% s := 'ab'; while true do s := s + s %><p>B</p>");
+  EXPECT_EQ(r.Status, 200);
+  EXPECT_EQ(r.Body, "<p>A</p>");
+  EXPECT_NE(Server->ErrorLog().find("Script page /grow.trvs: RUNTIME ERROR: Memory limit of 1048576 bytes exceeded"),
+            std::string::npos)
+      << Server->ErrorLog();
+}
+
+// Without a time-out, pages that never end are asked to stop once the stop's
+// grace period is over, so the server still stops in time.
+TEST_F(trvs_http, StoppingTheServerEndsRunawayPagesAfterTheGracePeriod) {
+  Restart("StopTimeout=1\n");
+  Site.Write("htdocs/loop.trvs", kRunaway);
+  std::vector<std::future<THttpReply>> clients;
+  for (int c = 0; c < 4; ++c)
+    clients.push_back(std::async(std::launch::async, [&] { return THttpClient(Server->Port()).Get("/loop.trvs"); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  auto started = std::chrono::steady_clock::now();
+  Server->Stop();
+  auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_GE(took, std::chrono::seconds(1));
+  EXPECT_LT(took, std::chrono::milliseconds(2500));
+  for (auto& c : clients) {
+    THttpReply r = c.get();
+    EXPECT_EQ(r.Status, 200);
+    EXPECT_EQ(r.Body, "<p>A</p>");
+  }
+  std::string log = Server->ErrorLog();
+  EXPECT_NE(log.find("4 request(s) still running after StopTimeout; asking them to stop"), std::string::npos) << log;
+  EXPECT_NE(log.find("Script page /loop.trvs: RUNTIME ERROR: Script stopped."), std::string::npos) << log;
+  EXPECT_EQ(log.find("still running when the server stopped"), std::string::npos) << log;
 }
 
 // The demo site's script page: greeting, visit counter, table, failure.

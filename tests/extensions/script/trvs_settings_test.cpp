@@ -17,12 +17,12 @@ struct TSettingsCase {
 
 TEST(trvs_settings, KeysOfTheTrvsSectionAndTheirDefaults) {
   const TSettingsCase cases[] = {
-      {"", false, 0, 0, false},
-      {"[Server]\nTimeout=5\n", false, 0, 0, false},
+      {"", false, 0, 256ull << 20, false},
+      {"[Server]\nTimeout=5\n", false, 0, 256ull << 20, false},
       {"[trvs]\nObjectLibraries=1\nTimeout=30\nMaxMemory=256\nHideSource=1\n", true, 30, 256ull << 20,
        true},
-      {"[TRVS]\ntimeout=0x10\n", false, 16, 0, false},
-      {"[trvs]\nTimeout=-3\nMaxMemory=lots\nHideSource=0\n", false, 0, 0, false},
+      {"[TRVS]\ntimeout=0x10\nMaxMemory=0\n", false, 16, 0, false},
+      {"[trvs]\nTimeout=-3\nMaxMemory=lots\nHideSource=0\n", false, 0, 256ull << 20, false},
       {"[trvs]\nMaxMemory=4096\n", false, 0, 4096ull << 20, false},
   };
   TempFolder folder;

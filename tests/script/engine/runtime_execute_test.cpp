@@ -6,7 +6,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -23,28 +26,38 @@ protected:
   TTreeBuilder B{E};
 
   std::unique_ptr<TExpr> Forever() { return B.Call("WHILE", B.Const(true), B.Call("SET", B.Var("X"), B.Const(1))); }
+  // Endless loops, with a body that calls something and with none at all.
+  std::vector<std::pair<const char*, std::function<std::unique_ptr<TExpr>()>>> EndlessLoops() {
+    return {{"while with a body", [this] { return Forever(); }},
+            {"empty while", [this] { return B.Call("WHILE", B.Const(true)); }},
+            {"empty repeat", [this] { return B.Call("REPEAT", B.Const(false)); }}};
+  }
 };
 
 TEST_F(ExecuteTest, TimeoutEndsAnEndlessLoop) {
   E.SetTimeout(1);
-  auto started = std::chrono::steady_clock::now();
-  EXPECT_FALSE(B.Run(Forever()));
-  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
-  EXPECT_EQ(B.LastMessage(), "The timeout interval of 1 second(s) elapsed!");
-  EXPECT_FALSE(E.Running());
+  for (auto& [name, loop] : EndlessLoops()) {
+    auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(B.Run(loop())) << name;
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::seconds(1)) << name;
+    EXPECT_EQ(B.LastMessage(), "The timeout interval of 1 second(s) elapsed!") << name;
+    EXPECT_FALSE(E.Running()) << name;
+  }
 }
 
 TEST_F(ExecuteTest, StopRequestedFromAnotherThread) {
-  std::thread stopper([&] {
-    while (!E.Running()) std::this_thread::yield();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    E.RequestStop();
-  });
-  EXPECT_FALSE(B.Run(Forever()));
-  stopper.join();
-  EXPECT_EQ(B.LastMessage(), "Script stopped.");
-  // The next run starts afresh.
-  EXPECT_TRUE(B.Run(B.Call("SEND", B.Const("again"))));
+  for (auto& [name, loop] : EndlessLoops()) {
+    std::thread stopper([&] {
+      while (!E.Running()) std::this_thread::yield();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      E.RequestStop();
+    });
+    EXPECT_FALSE(B.Run(loop())) << name;
+    stopper.join();
+    EXPECT_EQ(B.LastMessage(), "Script stopped.") << name;
+    // The next run starts afresh.
+    EXPECT_TRUE(B.Run(B.Call("SEND", B.Const("again")))) << name;
+  }
 }
 
 // Every message is recorded once, at the innermost call node, with its
@@ -138,6 +151,17 @@ TEST_F(ExecuteTest, ScriptVariablesAreClearedHostItemsKept) {
   EXPECT_FALSE(E.Execute());
   EXPECT_EQ(E.GetOutput(0), "8");
   EXPECT_EQ(B.LastMessage(), "Variable X is not defined.");
+}
+
+TEST_F(ExecuteTest, ReleasingVariablesAfterARunFreesTheirValuesAndKeepsHostItems) {
+  E.SetHostVariable("H", int32_t{7});
+  E.DataItems().InsertShared(E.FindHostItem("H"));
+  E.SetCompiledTree(B.Call("SCRIPT", B.Call("SET", B.Var("X"), B.Const(std::string(100000, 'x')))));
+  ASSERT_TRUE(E.Execute());
+  EXPECT_EQ(E.FindDataItem("X")->Value.AsString().size(), 100000u);
+  E.ReleaseVariables();
+  EXPECT_TRUE(E.FindDataItem("X")->IsUndefined());
+  EXPECT_EQ(E.FindHostItem("H")->Value.AsInteger(), 7);
 }
 
 TEST_F(ExecuteTest, HostItemsChangeCompiledStateAndCannotBeRemovedWhileRunning) {

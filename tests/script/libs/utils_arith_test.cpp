@@ -28,7 +28,10 @@ TEST_F(UtilsLib, RoundingAndTruncation) {
          {"Frac(-2.75)", "-0.75"},
          {"Abs(-3)", "3"},
          {"Abs(-2.5)", "2.5"},
-         {"Round(Power(10.0, 300.0))", "! Invalid floating point operation"}});
+         {"Trunc(9223372036854775808.0)", "0"},  // 2^63: beyond 64-bit integers too
+         {"Trunc(9223372036854779904.0)", "4096"},
+         {"Round(-9223372036854779904.0)", "-4096"},
+         {"Round(Power(10.0, 300.0))", "0"}});
   EXPECT_EQ(S.Run("x := Abs(-3); Send(Type(x))"), "136");  // a FLOAT variable
 }
 

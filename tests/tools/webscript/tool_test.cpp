@@ -51,6 +51,7 @@ TEST(WebscriptTool, BadCommandLinesAndFilesExitWithThree) {
       {{"--mode", "html", "-"}, "webscript: unknown mode \"html\" (normal, asp or comment)"},
       {{"--timeout", "soon", "-"}, "webscript: --timeout needs a whole number of seconds, not \"soon\""},
       {{"--timeout"}, "webscript: --timeout needs a value"},
+      {{"--max-memory", "1G", "-"}, "webscript: --max-memory needs a whole number of megabytes, not \"1G\""},
       {{"--fast", "-"}, "webscript: unknown option \"--fast\""},
       {{"a.ws", "b.ws"}, "webscript: more than one script file given"},
       {{"/nonexistent/a.ws"}, "webscript: cannot read \"/nonexistent/a.ws\": No such file or directory"},
