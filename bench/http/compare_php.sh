@@ -67,24 +67,7 @@ mkdir -p "$work/conf" "$work/htdocs" "$work/logs" "$work/sessions"
 tarvel_port=$(free_port)
 nginx_port=$(free_port)
 
-cat > "$work/htdocs/bench.trvs" <<'PAGE'
-<%
-  name := GetParam('name');
-  name := StringReplace(name, '&', '&amp;', rfReplaceAll);
-  name := StringReplace(name, '<', '&lt;', rfReplaceAll);
-  name := StringReplace(name, '>', '&gt;', rfReplaceAll);
-  name := StringReplace(name, '"', '&quot;', rfReplaceAll);
-  visits := StrToIntDef(GetSessionVar('visits'), 0) + 1;
-  SetSessionVar('visits', IntToStr(visits));
-%><!DOCTYPE html>
-<html><head><title>Bench</title></head><body>
-<h1>Hello, <%= name %>!</h1>
-<p>Visit number <%= visits %>.</p>
-<table>
-<% for i := 1 to 100 do begin %><tr><td><%= i %></td><td><%= i * i %></td><td>row <%= i %> for <%= name %></td></tr>
-<% end %></table>
-</body></html>
-PAGE
+cp "$here/bench_page.trvs" "$work/htdocs/bench.trvs"
 
 cat > "$work/htdocs/bench.php" <<'PAGE'
 <?php

@@ -71,6 +71,7 @@ void TmdTRVS::KxMatrixModuleDispatch(TIdPeerThread*, TIdHTTPRequestInfo* Request
     ~TServing() { Current.Request = nullptr; }
   } serving{Current_};
   ReadSettingsOnce(RequestInfo->ServerRoot);
+  ObjectLibraries.RestorePage();
   Current_.Request = RequestInfo;
   TRVS->SetText(ResponseInfo->ContentText);
   TRVS->SetMode(tmHtmlASP);

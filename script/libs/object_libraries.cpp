@@ -1,5 +1,6 @@
 #include "script/libs/object_libraries.h"
 
+#include "script/engine/data_item.h"
 #include "script/engine/web_script.h"
 #include "script/libs/object_bridge.h"
 
@@ -42,6 +43,16 @@ void TObjectLibraries::Attach(TWebScript& engine) {
   Attachment_.ExposeComponents = true;
   Attachment_.ExposeAsVariablesOnce = false;
   WrapperManager->Attach(&Attachment_);
+}
+
+void TObjectLibraries::RestorePage() {
+  if (!Attached()) return;
+  TObjectBridge& bridge = TObjectBridge::Instance();
+  const TValue handle(bridge.HandOut(Page, Attachment_.Script));
+  const TDataItem* item = Attachment_.Script->FindHostItem(kPageComponentName);
+  if (item && item->Value == handle) return;
+  TRunningScript scope(Attachment_.Script);
+  Attachment_.Script->SetHostVariable(kPageComponentName, handle);
 }
 
 }  // namespace tarvel

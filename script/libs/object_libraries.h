@@ -30,6 +30,9 @@ public:
   // variable; protects the owner's components as they are now.
   void Attach(TWebScript& engine);
   bool Attached() const { return Attachment_.Script != nullptr; }
+  // Before each run of a page: "Page" holds the page component again,
+  // whatever an earlier run assigned to the variable.
+  void RestorePage();
 
   TwsWrapperManager* WrapperManager;
   TwsTStringsLib* TStringsLib;

@@ -57,6 +57,10 @@ TEST_F(trvs_objects, WhatServesThePageCannotBeFreedOrRenamed) {
   }
   EXPECT_EQ(Serve("after.trvs", kComponentPage).Body, "Box710\r\n");
   EXPECT_EQ(Serve("name.trvs", "<%= Name(Page) %>").Body, "Page\r\n");
+  // A page that points its variable elsewhere does not take Page away from
+  // the pages after it.
+  EXPECT_EQ(Serve("move.trvs", "<% Page := TComponent.Create(Page); Name(Page, 'Elsewhere') %>").Status, 200);
+  EXPECT_EQ(Serve("again.trvs", kComponentPage).Body, "Box710\r\n");
 }
 
 TEST_F(trvs_objects, WithoutTheKeyPagesSeeNoObjectFunctions) {
