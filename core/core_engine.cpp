@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "core/extension_messages.h"
 #include "rtl/platform/dynlib.h"
 
 namespace tarvel {
@@ -58,7 +59,10 @@ bool TCoreEngine::Init(int32_t Code) {
 void TCoreEngine::Prepare(TServerConfig Config) {
   FErrorLog.Open(Config.ErrorLog, Config.LogLevel);
   FAccessLog.Open(Config.AccessLog);
-  FServer.OnLog = [this](const std::string& Text, int32_t Level) { Log(Text, Level); };
+  FServer.OnLog = [this](const std::string& Text, int32_t Level) {
+    TExtensionMessages::Note(Text);
+    Log(Text, Level);
+  };
   FSite = std::make_unique<TSite>(std::move(Config), FErrorLog, FAccessLog, FExtensions, FServer);
   auto log = [this](const std::string& Text, int32_t Level) { Log(Text, Level); };
   const TServerConfig& config = FSite->Config;

@@ -149,6 +149,19 @@ TEST_F(core_Extensions, AnythingThrownOutOfAnExtensionIs500AndServingGoesOn) {
   EXPECT_EQ(Client().Get("/page.html").Status, 200);
 }
 
+TEST_F(core_Extensions, AFailureTheBrokerAnswersLeavesOneErrorLineAtTheDefaultLevel) {
+  Serve("LogLevel=6");
+  EXPECT_EQ(Client().Get("/probe/fail?x=1").Status, 500);
+  std::string log = Server->ErrorLog();
+  size_t errors = 0;  // the site's password file has an error line of its own
+  for (size_t at = log.find("[error]  Extension"); at != std::string::npos; at = log.find("[error]", at + 1)) ++errors;
+  EXPECT_EQ(errors, 1u) << log;
+  EXPECT_NE(log.find("[error]  Extension CoreProbe on /fail answered 500: probe failed on purpose\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("[debug]"), std::string::npos) << "the extension's own line stays at its level";
+}
+
 TEST_F(core_Extensions, APoolErrorOfTheRequestFilterKindIs500) {
   Serve("", "[Limits]\nCoreProbe=1\n");
   Gate gate;
