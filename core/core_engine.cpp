@@ -2,11 +2,10 @@
 
 #include <dlfcn.h>
 
-#include <climits>
-#include <cstdlib>
 #include <set>
 
 #include "core/extension_messages.h"
+#include "core/server_root.h"
 #include "rtl/platform/dynlib.h"
 
 namespace tarvel {
@@ -21,14 +20,6 @@ std::set<std::string> RoutedLibraries(const TServerConfig& Config) {
 }
 
 }  // namespace
-
-std::string FindServerRoot() {
-  const char* root = std::getenv("TARVEL_ROOT");
-  std::string folder = root && *root ? root : ExecutableFolder() + "..";
-  char real[PATH_MAX];
-  if (realpath(folder.c_str(), real)) folder = real;
-  return folder.back() == '/' ? folder : folder + "/";
-}
 
 std::string ModuleFolder() {
   Dl_info info{};

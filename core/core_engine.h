@@ -56,9 +56,6 @@ private:
   TListenSocket FSocket;
 };
 
-// TARVEL_ROOT when set, else the parent of the executable's folder; the
-// real path, ending with "/".
-std::string FindServerRoot();
 // The folder this library was loaded from, ending with "/".
 std::string ModuleFolder();
 

@@ -144,6 +144,26 @@ TEST_F(host_Console, OptionsAreCheckedBeforeAnythingIsLoaded) {
   EXPECT_EQ(Log.Calls(), "");
 }
 
+TEST_F(host_Console, TestConfigReportsProblemsWithoutStartingAnything) {
+  UseCore(FakeCoreFolder("complete") + "TarvelCore.so");
+  std::string site = Root + "site/";
+  fs::create_directories(site + "conf");
+  fs::create_directories(site + "htdocs");
+  std::ofstream(site + "conf/httpd.conf") << "[Server]\nPort=x\n[Extensions]\n.trvs=trvs\n[Shop]\nOpen=1\n";
+  EXPECT_EQ(Run({"--test-config", "--root", site}), 1);
+  std::string said = ReadFile(Root + "stdout");
+  EXPECT_NE(said.find("conf/httpd.conf: error: [Server] Port=x: not a whole number\n"), std::string::npos) << said;
+  EXPECT_NE(said.find("error: [Extensions] .trvs=trvs: no library " + Root + "bin/../lib/tarvel/trvs.so"),
+            std::string::npos)
+      << said;
+  EXPECT_NE(said.find("2 error(s), 1 warning(s)"), std::string::npos) << said;
+
+  std::ofstream(site + "conf/httpd.conf") << "[Server]\nPort=8080\n[Shop]\nOpen=1\n";
+  EXPECT_EQ(Run({"--root", site, "--test-config"}), 0);
+  EXPECT_NE(ReadFile(Root + "stdout").find("0 error(s), 1 warning(s); configuration OK"), std::string::npos);
+  EXPECT_EQ(Log.Calls(), "") << "the core is never loaded";
+}
+
 size_t Discard(char*, size_t Size, size_t Count, void*) { return Size * Count; }
 
 long GetStatus(int Port, const std::string& Path) {
