@@ -5,6 +5,8 @@
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -111,6 +113,41 @@ TEST_F(host_Console, RunsTheCoreUntilASignalThenStopsItInOrder) {
     EXPECT_EQ(Wait(), 0);
     EXPECT_EQ(Log.Calls(), "load TarvelCore\nInitTarvel 512\nStartTarvel\nStopTarvel\nDoneTarvel\nunload TarvelCore\n");
   }
+}
+
+// A stand-in for systemd's notification socket.
+class TNotifySocket {
+public:
+  explicit TNotifySocket(const std::string& Path) : FFd(socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", Path.c_str());
+    bind(FFd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    timeval wait{10, 0};
+    setsockopt(FFd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+  }
+  ~TNotifySocket() { close(FFd); }
+  std::string Next() {
+    char text[512];
+    ssize_t n = recv(FFd, text, sizeof text, 0);
+    return n > 0 ? std::string(text, static_cast<size_t>(n)) : "(nothing)";
+  }
+
+private:
+  int FFd;
+};
+
+TEST_F(host_Console, TellsTheServiceManagerWhenItIsReadyAndWhenItStops) {
+  UseCore(FakeCoreFolder("complete") + "TarvelCore.so");
+  TNotifySocket manager(Root + "notify");
+  setenv("NOTIFY_SOCKET", (Root + "notify").c_str(), 1);
+  Launch({"--console"});
+  unsetenv("NOTIFY_SOCKET");
+  EXPECT_EQ(manager.Next(), "READY=1\nSTATUS=Serving");
+  EXPECT_NE(Log.Calls().find("StartTarvel"), std::string::npos) << "ready only once the core serves";
+  kill(Pid, SIGTERM);
+  EXPECT_EQ(manager.Next(), "STOPPING=1\nSTATUS=Stopping");
+  EXPECT_EQ(Wait(), 0);
 }
 
 TEST_F(host_Console, ACoreErrorIsReportedAndNothingFurtherIsCalled) {
