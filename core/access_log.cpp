@@ -58,20 +58,14 @@ std::string FormatAccessEntry(const TAccessEntry& Entry) {
 TAccessLog::~TAccessLog() { Close(); }
 
 void TAccessLog::Open(const std::string& FileName) {
-  int fd = FileName.empty() ? -1 : FileName == "-" ? 1 : OpenLogFile(FileName);
-  Close();
-  FFd = fd;
-  FOwned = fd > 2;
+  FFd.Point(FileName.empty() ? -1 : FileName == "-" ? 1 : OpenLogFile(FileName));
 }
 
-void TAccessLog::Close() {
-  if (FOwned) close(FFd);
-  FFd = -1;
-  FOwned = false;
-}
+void TAccessLog::Close() { FFd.Close(); }
 
 void TAccessLog::Write(const TAccessEntry& Entry) {
-  if (FFd >= 0) WriteLogLine(FFd, FormatAccessEntry(Entry));
+  int fd = FFd.Fd();
+  if (fd >= 0) WriteLogLine(fd, FormatAccessEntry(Entry));
 }
 
 }  // namespace tarvel

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/log_descriptor.h"
+
 namespace tarvel {
 
 struct TAccessEntry {
@@ -34,15 +36,15 @@ public:
   TAccessLog& operator=(const TAccessLog&) = delete;
 
   // Empty: no access log; "-": standard output; anything else a file opened
-  // for appending. Raises as OpenLogFile does.
+  // for appending, again when it is open already. May be called while
+  // requests are logged. Raises as OpenLogFile does.
   void Open(const std::string& FileName);
   void Close();
-  bool Enabled() const { return FFd >= 0; }
+  bool Enabled() const { return FFd.Fd() >= 0; }
   void Write(const TAccessEntry& Entry);
 
 private:
-  int FFd = -1;
-  bool FOwned = false;
+  TLogDescriptor FFd{-1};
 };
 
 }  // namespace tarvel

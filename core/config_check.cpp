@@ -237,9 +237,10 @@ private:
     return true;
   }
 
+  // A refused line costs only that user's login, as it does in the server.
   void CheckUsers(const std::string& File) {
     TPasswordFile users;
-    users.Load(File, [&](const std::string& Text, int32_t) { Add(true, File, "", "", "", Text); });
+    users.Load(File, [&](const std::string& Text, int32_t) { Add(false, File, "", "", "", Text); });
   }
 
   // Keys of two sections that only make sense together.

@@ -1,6 +1,7 @@
 #include "core/core_engine.h"
 
 #include <dlfcn.h>
+#include <signal.h>
 
 #include <set>
 
@@ -42,9 +43,13 @@ bool TCoreEngine::Init(int32_t Code) {
     Done();
     return false;
   }
-  if (Listen()) return true;
-  Done();
-  return false;
+  if (!Listen()) {
+    Done();
+    return false;
+  }
+  FSignals = std::make_unique<TSignalWatch>(std::vector<int>{SIGHUP, SIGUSR1},
+                                            [this](int Signal) { OnSignal(Signal); });
+  return true;
 }
 
 void TCoreEngine::Prepare(TServerConfig Config) {
@@ -54,14 +59,24 @@ void TCoreEngine::Prepare(TServerConfig Config) {
     TExtensionMessages::Note(Text);
     Log(Text, Level);
   };
-  FSite = std::make_unique<TSite>(std::move(Config), FErrorLog, FAccessLog, FExtensions, FServer);
+  FSessions = std::make_unique<TSessionStore>(Config.SessionTimeout);
+  TServing serving = Build(std::move(Config));
+  FSite = std::move(serving.Site);
+  FHandler = std::move(serving.Handler);
+  FDaemon = std::move(serving.Daemon);
+  Log("Serving " + FSite->Root.Folder() + " from server root " + FSite->Config.ServerRoot, kLogInfo);
+}
+
+TCoreEngine::TServing TCoreEngine::Build(TServerConfig Config) {
+  TServing serving;
+  serving.Site = std::make_unique<TSite>(std::move(Config), *FSessions, FErrorLog, FAccessLog, FExtensions, FServer);
   auto log = [this](const std::string& Text, int32_t Level) { Log(Text, Level); };
-  const TServerConfig& config = FSite->Config;
-  if (!config.UserFile.empty()) FSite->Users.Load(config.UserFile, log);
+  const TServerConfig& config = serving.Site->Config;
+  if (!config.UserFile.empty()) serving.Site->Users.Load(config.UserFile, log);
   FExtensions.Load(ModuleFolder(), RoutedLibraries(config), config.Limits, log);
-  FHandler = std::make_unique<TRequestHandler>(*FSite);
-  FDaemon = std::make_unique<THttpDaemon>(FSite->Config, *FHandler, FErrorLog);
-  Log("Serving " + FSite->Root.Folder() + " from server root " + config.ServerRoot, kLogInfo);
+  serving.Handler = std::make_unique<TRequestHandler>(*serving.Site);
+  serving.Daemon = std::make_unique<THttpDaemon>(serving.Site->Config, *serving.Handler, FErrorLog);
+  return serving;
 }
 
 bool TCoreEngine::Listen() {
@@ -75,6 +90,7 @@ bool TCoreEngine::Listen() {
 }
 
 void TCoreEngine::Start() {
+  std::lock_guard<std::mutex> hold(FLock);
   if (!FDaemon || FDaemon->Running()) return;
   if (!FSocket.IsOpen() && !Listen()) return;
   try {
@@ -88,6 +104,11 @@ void TCoreEngine::Start() {
 }
 
 void TCoreEngine::Stop() {
+  std::lock_guard<std::mutex> hold(FLock);
+  StopServing();
+}
+
+void TCoreEngine::StopServing() {
   if (!FDaemon || !FDaemon->Running()) return;
   FDaemon->Stop();
   FSocket.Close();
@@ -95,11 +116,15 @@ void TCoreEngine::Stop() {
 }
 
 void TCoreEngine::Done() {
-  Stop();
+  // First, so that no reload runs while the rest goes.
+  FSignals.reset();
+  std::lock_guard<std::mutex> hold(FLock);
+  StopServing();
   FSocket.Close();
   FDaemon.reset();
   FHandler.reset();
   FSite.reset();
+  FSessions.reset();
   FExtensions.UnloadAll();
   FServer.OnLog = nullptr;
   FAccessLog.Close();

@@ -6,6 +6,7 @@ namespace tarvel {
 
 void TExtensionLibraries::Load(const std::string& Folder, const std::set<std::string>& Names,
                                const std::map<std::string, int32_t>& Limits, const TLogProc& Log) {
+  std::unique_lock<std::shared_mutex> hold(FLock);
   for (const std::string& name : Names) {
     if (FLibraries.count(name)) continue;
     try {
@@ -23,10 +24,14 @@ void TExtensionLibraries::Load(const std::string& Folder, const std::set<std::st
 }
 
 TKxExtensionProc TExtensionLibraries::Find(const std::string& Name) const {
+  std::shared_lock<std::shared_mutex> hold(FLock);
   auto it = FLibraries.find(Name);
   return it == FLibraries.end() ? nullptr : it->second.Proc;
 }
 
-void TExtensionLibraries::UnloadAll() { FLibraries.clear(); }
+void TExtensionLibraries::UnloadAll() {
+  std::unique_lock<std::shared_mutex> hold(FLock);
+  FLibraries.clear();
+}
 
 }  // namespace tarvel

@@ -60,14 +60,19 @@ void THttpDaemon::Start(int ListenFd) {
   }
 }
 
-void THttpDaemon::Stop() {
-  if (!FDaemon) return;
+void THttpDaemon::StopAccepting(bool ShutDownListener) {
+  if (!FDaemon || FClosing) return;
   FClosing = true;
   MHD_socket listening = MHD_quiesce_daemon(FDaemon);
   // The socket itself may only be closed after the daemon has stopped;
   // shutting it down now already refuses new clients.
-  if (listening != MHD_INVALID_SOCKET) shutdown(listening, SHUT_RDWR);
+  if (ShutDownListener && listening != MHD_INVALID_SOCKET) shutdown(listening, SHUT_RDWR);
   FWatchdog->CloseIdle();
+}
+
+void THttpDaemon::Stop() {
+  if (!FDaemon) return;
+  StopAccepting(true);
   WaitForRequestsInFlight();
   MHD_stop_daemon(FDaemon);
   FDaemon = nullptr;

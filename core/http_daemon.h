@@ -35,6 +35,10 @@ public:
   // Serves the connections of ListenFd, which stays open and the caller's.
   // Raises Exception when the daemon cannot start.
   void Start(int ListenFd);
+  // Stops taking new connections, and closes the idle ones. With
+  // ShutDownListener the socket refuses new clients at once; without, they
+  // wait in its queue for the daemon that takes the socket over.
+  void StopAccepting(bool ShutDownListener);
   void Stop();
   bool Running() const { return FDaemon != nullptr; }
 

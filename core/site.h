@@ -1,5 +1,6 @@
-// Everything a request is served from, built once by InitTarvel and shared
-// read-only by every connection thread (the session store locks itself).
+// Everything a request is served from, built by InitTarvel and again by each
+// reload, and shared read-only by every connection thread (the session store
+// locks itself).
 #pragma once
 
 #include <string>
@@ -18,13 +19,13 @@
 namespace tarvel {
 
 struct TSite {
-  TSite(TServerConfig AConfig, TErrorLog& AErrorLog, TAccessLog& AAccessLog,
+  TSite(TServerConfig AConfig, TSessionStore& ASessions, TErrorLog& AErrorLog, TAccessLog& AAccessLog,
         TExtensionLibraries& AExtensions, TIdHTTPServer& AServer)
       : Config(std::move(AConfig)),
         Root(Config.DocumentRoot),
         Router(Config.Locations, Config.Extensions),
         Mime(Config.MimeTypes),
-        Sessions(Config.SessionTimeout),
+        Sessions(ASessions),
         ErrorLog(AErrorLog),
         AccessLog(AAccessLog),
         Extensions(AExtensions),
@@ -34,7 +35,7 @@ struct TSite {
   const TDocumentRoot Root;
   const TRequestRouter Router;
   const TMimeTypes Mime;
-  TSessionStore Sessions;
+  TSessionStore& Sessions;  // outlives a reload, so nobody is logged out by one
   TPasswordFile Users;  // filled before serving starts, read-only after
   TErrorLog& ErrorLog;
   TAccessLog& AccessLog;

@@ -98,8 +98,10 @@ TEST_F(core_ConfigCheck, UnknownNamesAndRepeatsAreWarningsOnly) {
 
 TEST_F(core_ConfigCheck, TheUsersFileIsReadAsTheServerReadsIt) {
   Folder.Write("site/conf/users", "# notes are fine\nalice:plaintext\n");
-  std::string report = Report(Check("[Users]\nUserFile=conf/users\n"));
-  EXPECT_NE(report.find(Root + "conf/users: error: Password file " + Root + "conf/users line 2"), std::string::npos)
+  std::vector<TConfigProblem> problems = Check("[Users]\nUserFile=conf/users\n");
+  std::string report = Report(problems);
+  EXPECT_FALSE(HasErrors(problems)) << "the server starts without that user";
+  EXPECT_NE(report.find(Root + "conf/users: warning: Password file " + Root + "conf/users line 2"), std::string::npos)
       << report;
   EXPECT_EQ(report.find("plaintext"), std::string::npos) << "a password is never shown";
 }

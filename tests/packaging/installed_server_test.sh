@@ -33,7 +33,7 @@ case $mode in
 esac
 
 for path in bin/tarvel lib/tarvel/TarvelCore.so lib/tarvel/trvs.so conf/httpd.conf htdocs/index.html \
-            lib/systemd/system/tarvel.service share/doc/tarvel/configuration.md; do
+            lib/systemd/system/tarvel.service share/doc/tarvel/configuration.md share/tarvel/logrotate/tarvel; do
   [[ -e $root/$path ]] || fail "$path is not installed"
 done
 [[ -d $root/logs ]] || fail "logs/ is not installed"

@@ -1,0 +1,74 @@
+// The engine's answers to SIGHUP and SIGUSR1. A reload checks the new
+// configuration completely before anything changes; a bad one is logged
+// and the server goes on as it was. A good one is served by a new daemon
+// that takes over the listening socket (or a new one when the address or
+// port changed), while the old daemon finishes the requests it has and
+// closes its connections. Sessions and loaded libraries carry over.
+#include <signal.h>
+
+#include "core/config_check.h"
+#include "core/core_engine.h"
+
+namespace tarvel {
+
+void TCoreEngine::OnSignal(int Signal) {
+  if (Signal == SIGHUP) Reload();
+  if (Signal == SIGUSR1) ReopenLogs();
+}
+
+void TCoreEngine::Reload() {
+  std::lock_guard<std::mutex> hold(FLock);
+  if (!FSite) return;
+  const std::string root = FSite->Config.ServerRoot;
+  Log("Reloading " + ServerConfigFile(root), kLogInfo);
+  std::vector<TConfigProblem> problems = CheckConfiguration(root, ModuleFolder());
+  for (const TConfigProblem& problem : problems)
+    if (problem.Error) Log(FormatProblem(problem), kLogError);
+  if (HasErrors(problems)) {
+    Log("Configuration not reloaded; serving on with the previous one", kLogError);
+    return;
+  }
+  try {
+    SwitchTo(LoadServerConfig(root));
+  } catch (const std::exception& e) {
+    Log(std::string(e.what()) + "; configuration not reloaded, serving on with the previous one", kLogError);
+  }
+}
+
+void TCoreEngine::SwitchTo(TServerConfig Config) {
+  const TServerConfig& old = FSite->Config;
+  bool rebind = Config.Listen != old.Listen || Config.Port != old.Port;
+  TListenSocket fresh;
+  if (rebind) fresh.Open(Config.Listen, Config.Port);
+  FErrorLog.Open(Config.ErrorLog, Config.LogLevel);
+  FAccessLog.Open(Config.AccessLog);
+  TServing next = Build(std::move(Config));
+  bool serving = FDaemon->Running();
+  if (serving) {
+    FDaemon->StopAccepting(rebind);
+    next.Daemon->Start(rebind ? fresh.Fd() : FSocket.Fd());
+    FDaemon->Stop();
+  }
+  if (rebind) FSocket.Swap(fresh);  // the old socket closes with fresh
+  std::swap(FDaemon, next.Daemon);
+  std::swap(FHandler, next.Handler);
+  std::swap(FSite, next.Site);
+  next.Daemon.reset();
+  Log("Configuration reloaded", kLogInfo);
+  if (serving && rebind)
+    Log("Listening on http://" + EndpointText(FSite->Config.Listen, FSocket.BoundPort()) + "/", kLogInfo);
+}
+
+void TCoreEngine::ReopenLogs() {
+  std::lock_guard<std::mutex> hold(FLock);
+  if (!FSite) return;
+  try {
+    FErrorLog.Open(FSite->Config.ErrorLog, FSite->Config.LogLevel);
+    FAccessLog.Open(FSite->Config.AccessLog);
+    Log("Log files reopened", kLogInfo);
+  } catch (const std::exception& e) {
+    Log(std::string(e.what()) + "; writing on to the previous files", kLogError);
+  }
+}
+
+}  // namespace tarvel
