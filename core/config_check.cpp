@@ -1,6 +1,5 @@
 #include "core/config_check.h"
 
-#include <arpa/inet.h>
 #include <netdb.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +9,7 @@
 #include <set>
 
 #include "config/ini_files.h"
+#include "core/address_list.h"
 #include "core/config_keys.h"
 #include "core/log_file.h"
 #include "core/password_file.h"
@@ -44,21 +44,6 @@ bool IsSecret(std::string_view Key) {
 bool WholeNumber(const std::string& Text, int64_t& Value) {
   auto [end, error] = std::from_chars(Text.data(), Text.data() + Text.size(), Value);
   return !Text.empty() && error == std::errc() && end == Text.data() + Text.size();
-}
-
-bool IsAddress(const std::string& Text) {
-  in6_addr any{};
-  return inet_pton(AF_INET, Text.c_str(), &any) == 1 || inet_pton(AF_INET6, Text.c_str(), &any) == 1;
-}
-
-// An address, or an address with "/bits" for a network.
-bool IsAddressOrNetwork(const std::string& Text) {
-  std::string::size_type slash = Text.find('/');
-  if (slash == std::string::npos) return IsAddress(Text);
-  int64_t bits = 0;
-  std::string address = Text.substr(0, slash);
-  int64_t limit = address.find(':') == std::string::npos ? 32 : 128;
-  return IsAddress(address) && WholeNumber(Text.substr(slash + 1), bits) && bits >= 0 && bits <= limit;
 }
 
 // A new log file needs a writable folder, or one that OpenLogFile can make
@@ -218,12 +203,11 @@ private:
   }
 
   static std::string AddressListProblem(const std::string& Value) {
-    TStringList items;
-    items.SetCommaText(Value);
-    if (items.Count() == 0) return "no address given";
-    for (int i = 0; i < items.Count(); ++i)
-      if (!items[i].empty() && !IsAddressOrNetwork(items[i])) return "\"" + items[i] + "\" is not an address or network";
-    return "";
+    try {
+      return TAddressList::Parse(Value).Empty() ? "no address given" : "";
+    } catch (const std::exception& e) {
+      return e.what();
+    }
   }
 
   static bool Resolves(const std::string& Host) {

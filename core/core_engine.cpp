@@ -60,6 +60,7 @@ void TCoreEngine::Prepare(TServerConfig Config) {
     Log(Text, Level);
   };
   FSessions = std::make_unique<TSessionStore>(Config.SessionTimeout);
+  FCounters = std::make_unique<TServerCounters>();
   TServing serving = Build(std::move(Config));
   FSite = std::move(serving.Site);
   FHandler = std::move(serving.Handler);
@@ -69,7 +70,7 @@ void TCoreEngine::Prepare(TServerConfig Config) {
 
 TCoreEngine::TServing TCoreEngine::Build(TServerConfig Config) {
   TServing serving;
-  serving.Site = std::make_unique<TSite>(std::move(Config), *FSessions, FErrorLog, FAccessLog, FExtensions, FServer);
+  serving.Site = std::make_unique<TSite>(std::move(Config), *FSessions, *FCounters, FErrorLog, FAccessLog, FExtensions, FServer);
   auto log = [this](const std::string& Text, int32_t Level) { Log(Text, Level); };
   const TServerConfig& config = serving.Site->Config;
   if (!config.UserFile.empty()) serving.Site->Users.Load(config.UserFile, log);
@@ -125,6 +126,7 @@ void TCoreEngine::Done() {
   FHandler.reset();
   FSite.reset();
   FSessions.reset();
+  FCounters.reset();
   FExtensions.UnloadAll();
   FServer.OnLog = nullptr;
   FAccessLog.Close();

@@ -70,6 +70,7 @@ private:
   TIdHTTPServer FServer;
   TExtensionLibraries FExtensions;
   std::unique_ptr<TSessionStore> FSessions;
+  std::unique_ptr<TServerCounters> FCounters;
   std::unique_ptr<TSite> FSite;
   std::unique_ptr<TRequestHandler> FHandler;
   std::unique_ptr<THttpDaemon> FDaemon;

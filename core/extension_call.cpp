@@ -90,7 +90,9 @@ TOutgoing CallExtension(MHD_Connection* Connection, TRequestContext& Context,
   FillRequest(Connection, Context, Request, Site, info);
   TIdPeerThread peer{Connection};
   TExtensionMessages said;
+  Site.Counters.ExtensionEntered(Request.Library);
   std::string error = RunExtension(proc, peer, info, response);
+  Site.Counters.ExtensionLeft(Request.Library, !error.empty() || response.ResponseNo == 500);
   if (!error.empty()) return fail(error);
   // The broker answers a failing handler with 500 itself and logs only at
   // debug level, so the core reports it once more where the default

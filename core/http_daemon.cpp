@@ -145,6 +145,8 @@ void THttpDaemon::Completed(void* Self, MHD_Connection*, void** RequestState, MH
 void THttpDaemon::ConnectionChange(void* Self, MHD_Connection* Connection, void** SocketState,
                                    MHD_ConnectionNotificationCode Change) {
   auto* daemon = static_cast<THttpDaemon*>(Self);
+  TServerCounters& counters = daemon->FHandler.Site().Counters;
+  Change == MHD_CONNECTION_NOTIFY_STARTED ? counters.ConnectionOpened() : counters.ConnectionClosed();
   if (Change == MHD_CONNECTION_NOTIFY_STARTED) {
     const MHD_ConnectionInfo* info = MHD_get_connection_info(Connection, MHD_CONNECTION_INFO_CONNECTION_FD);
     if (info) *SocketState = daemon->FWatchdog->Opened(info->connect_fd);

@@ -5,6 +5,7 @@
 #include "core/extension_call.h"
 #include "core/request_checks.h"
 #include "core/request_params.h"
+#include "core/status_page.h"
 
 namespace tarvel {
 
@@ -49,6 +50,7 @@ TOutgoing TRequestHandler::Serve(MHD_Connection* Connection, TRequestContext& Co
   std::optional<std::string> document = DecodeDocumentPath(TargetPath(Context.RawURI));
   if (!document) return StatusResponse(400);
   if (*document == FSite.Config.LoginPath) return Login(Connection);
+  if (IsStatusRequest(FSite, *document)) return StatusPage(Connection, Context, FSite);
   TLocationMatch mount = FSite.Router.ByLocation(*document);
   std::string library = mount.Library;
   TResolvedDocument file = FSite.Root.Resolve(*document, FSite.Config.DirectoryIndex);

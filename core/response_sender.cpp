@@ -87,7 +87,9 @@ MHD_Result SendResponse(MHD_Connection* Connection, TRequestContext& Context, TO
                           : MHD_queue_response(Connection, static_cast<unsigned>(Answer.Status), response);
   MHD_destroy_response(response);
   Context.Answered = true;
-  if (queued == MHD_YES) LogAccess(Connection, Context, Answer, bytes, Site);
+  if (queued != MHD_YES) return queued;
+  Site.Counters.Answered(Answer.Status, Context.Method == "HEAD" ? 0 : bytes);
+  LogAccess(Connection, Context, Answer, bytes, Site);
   return queued;
 }
 

@@ -7,6 +7,7 @@
 
 #include "config/ini_files.h"
 #include "core/log_file.h"
+#include "core/operations_config.h"
 #include "rtl/exception.h"
 #include "rtl/strings.h"
 #include "rtl/text.h"
@@ -147,6 +148,7 @@ TServerConfig LoadServerConfig(const std::string& ServerRoot) {
   ReadServerSection(reader, config);
   ReadRouting(reader.Ini(), config);
   ReadUsers(reader.Ini(), config);
+  ReadOperationsSettings(reader.Ini(), config);
   return config;
 }
 

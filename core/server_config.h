@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/address_list.h"
+
 namespace tarvel {
 
 using TNameValuePairs = std::vector<std::pair<std::string, std::string>>;
@@ -43,6 +45,10 @@ struct TServerConfig {
   // [Users]
   std::string UserFile;      // absolute; empty when no users are configured
   std::string LoginPath = "/login";
+
+  // [Status]
+  std::string StatusLocation;  // empty: no status page
+  TAddressList StatusAllow;
 };
 
 // The file that LoadServerConfig reads.

@@ -13,19 +13,21 @@
 #include "core/password_file.h"
 #include "core/request_router.h"
 #include "core/server_config.h"
+#include "core/server_counters.h"
 #include "core/session_store.h"
 #include "framework/core_contract/records.h"
 
 namespace tarvel {
 
 struct TSite {
-  TSite(TServerConfig AConfig, TSessionStore& ASessions, TErrorLog& AErrorLog, TAccessLog& AAccessLog,
-        TExtensionLibraries& AExtensions, TIdHTTPServer& AServer)
+  TSite(TServerConfig AConfig, TSessionStore& ASessions, TServerCounters& ACounters, TErrorLog& AErrorLog,
+        TAccessLog& AAccessLog, TExtensionLibraries& AExtensions, TIdHTTPServer& AServer)
       : Config(std::move(AConfig)),
         Root(Config.DocumentRoot),
         Router(Config.Locations, Config.Extensions),
         Mime(Config.MimeTypes),
         Sessions(ASessions),
+        Counters(ACounters),
         ErrorLog(AErrorLog),
         AccessLog(AAccessLog),
         Extensions(AExtensions),
@@ -36,6 +38,7 @@ struct TSite {
   const TRequestRouter Router;
   const TMimeTypes Mime;
   TSessionStore& Sessions;  // outlives a reload, so nobody is logged out by one
+  TServerCounters& Counters;  // outlives a reload too
   TPasswordFile Users;  // filled before serving starts, read-only after
   TErrorLog& ErrorLog;
   TAccessLog& AccessLog;

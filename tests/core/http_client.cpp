@@ -50,6 +50,11 @@ THttpClient::~THttpClient() {
   curl_easy_cleanup(FCurl);
 }
 
+void THttpClient::BindLocal(const std::string& Address) {
+  std::string local = "host!" + Address;
+  curl_easy_setopt(FCurl, CURLOPT_INTERFACE, local.c_str());
+}
+
 void THttpClient::KeepCookies() { curl_easy_setopt(FCurl, CURLOPT_COOKIEFILE, ""); }
 
 void THttpClient::SetCredentials(const std::string& User, const std::string& Password) {

@@ -33,6 +33,8 @@ public:
   void SetCredentials(const std::string& User, const std::string& Password);
   void AddHeader(const std::string& Line);
   void SetUserAgent(const std::string& Agent);
+  // Connects from this local address (another loopback address, say).
+  void BindLocal(const std::string& Address);
 
   // Target is sent exactly as given ("/a/../b" is not tidied up).
   THttpReply Get(const std::string& Target);
