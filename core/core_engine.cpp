@@ -81,13 +81,26 @@ TCoreEngine::TServing TCoreEngine::Build(TServerConfig Config) {
 }
 
 bool TCoreEngine::Listen() {
+  const TServerConfig& config = FSite->Config;
   try {
-    FSocket.Open(FSite->Config.Listen, FSite->Config.Port);
+    FSocket.Open(config.Listen, config.Port);
+    if (!config.TlsCertificate.empty() && config.TlsPort >= 0) FTlsSocket.Open(config.Listen, config.TlsPort);
     return true;
   } catch (const std::exception& e) {
     Log(e.what(), kLogError);
+    FSocket.Close();
     return false;
   }
+}
+
+void TCoreEngine::LogListening() {
+  const TServerConfig& config = FSite->Config;
+  bool httpsOnly = !config.TlsCertificate.empty() && config.TlsPort < 0;
+  Log(std::string("Listening on ") + (httpsOnly ? "https" : "http") + "://" +
+          EndpointText(config.Listen, FSocket.BoundPort()) + "/",
+      kLogInfo);
+  if (FTlsSocket.IsOpen())
+    Log("Listening on https://" + EndpointText(config.Listen, FTlsSocket.BoundPort()) + "/", kLogInfo);
 }
 
 void TCoreEngine::Start() {
@@ -95,13 +108,14 @@ void TCoreEngine::Start() {
   if (!FDaemon || FDaemon->Running()) return;
   if (!FSocket.IsOpen() && !Listen()) return;
   try {
-    FDaemon->Start(FSocket.Fd());
+    FDaemon->Start(FSocket.Fd(), FTlsSocket.IsOpen() ? FTlsSocket.Fd() : -1);
   } catch (const std::exception& e) {
     Log(e.what(), kLogError);
     FSocket.Close();
+    FTlsSocket.Close();
     return;
   }
-  Log("Listening on http://" + EndpointText(FSite->Config.Listen, FSocket.BoundPort()) + "/", kLogInfo);
+  LogListening();
 }
 
 void TCoreEngine::Stop() {
@@ -113,6 +127,7 @@ void TCoreEngine::StopServing() {
   if (!FDaemon || !FDaemon->Running()) return;
   FDaemon->Stop();
   FSocket.Close();
+  FTlsSocket.Close();
   Log("Server stopped", kLogInfo);
 }
 
@@ -122,6 +137,7 @@ void TCoreEngine::Done() {
   std::lock_guard<std::mutex> hold(FLock);
   StopServing();
   FSocket.Close();
+  FTlsSocket.Close();
   FDaemon.reset();
   FHandler.reset();
   FSite.reset();

@@ -56,6 +56,7 @@ private:
   void Prepare(TServerConfig Config);
   TServing Build(TServerConfig Config);
   bool Listen();
+  void LogListening();
   void StopServing();
   void OnSignal(int Signal);
   // A configuration with errors is logged and the running one kept.
@@ -75,6 +76,7 @@ private:
   std::unique_ptr<TRequestHandler> FHandler;
   std::unique_ptr<THttpDaemon> FDaemon;
   TListenSocket FSocket;
+  TListenSocket FTlsSocket;  // open only when [TLS] has a Port of its own
   std::unique_ptr<TSignalWatch> FSignals;
 };
 

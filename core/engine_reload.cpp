@@ -37,26 +37,36 @@ void TCoreEngine::Reload() {
 
 void TCoreEngine::SwitchTo(TServerConfig Config) {
   const TServerConfig& old = FSite->Config;
-  bool rebind = Config.Listen != old.Listen || Config.Port != old.Port;
-  TListenSocket fresh;
+  bool serving = FDaemon->Running();
+  bool wantTls = !Config.TlsCertificate.empty() && Config.TlsPort >= 0;
+  bool rebind = serving && (Config.Listen != old.Listen || Config.Port != old.Port);
+  bool rebindTls = serving && (wantTls != FTlsSocket.IsOpen() ||
+                               (wantTls && (Config.Listen != old.Listen || Config.TlsPort != old.TlsPort)));
+  TListenSocket fresh, freshTls;
   if (rebind) fresh.Open(Config.Listen, Config.Port);
+  if (rebindTls && wantTls) freshTls.Open(Config.Listen, Config.TlsPort);
   FErrorLog.Open(Config.ErrorLog, Config.LogLevel);
   FAccessLog.Open(Config.AccessLog);
   TServing next = Build(std::move(Config));
-  bool serving = FDaemon->Running();
   if (serving) {
-    FDaemon->StopAccepting(rebind);
-    next.Daemon->Start(rebind ? fresh.Fd() : FSocket.Fd());
+    FDaemon->StopAccepting(rebind, rebindTls);
+    int tlsFd = !wantTls ? -1 : rebindTls ? freshTls.Fd() : FTlsSocket.Fd();
+    next.Daemon->Start(rebind ? fresh.Fd() : FSocket.Fd(), tlsFd);
     FDaemon->Stop();
+  } else {
+    // Start binds afresh from the new configuration.
+    FSocket.Close();
+    FTlsSocket.Close();
   }
-  if (rebind) FSocket.Swap(fresh);  // the old socket closes with fresh
+  // The replaced sockets close with fresh and freshTls.
+  if (rebind) FSocket.Swap(fresh);
+  if (rebindTls) FTlsSocket.Swap(freshTls);
   std::swap(FDaemon, next.Daemon);
   std::swap(FHandler, next.Handler);
   std::swap(FSite, next.Site);
   next.Daemon.reset();
   Log("Configuration reloaded", kLogInfo);
-  if (serving && rebind)
-    Log("Listening on http://" + EndpointText(FSite->Config.Listen, FSocket.BoundPort()) + "/", kLogInfo);
+  if (rebind || rebindTls) LogListening();
 }
 
 void TCoreEngine::ReopenLogs() {

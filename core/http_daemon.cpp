@@ -36,13 +36,29 @@ THttpDaemon::THttpDaemon(const TServerConfig& Config, TRequestHandler& Handler, 
 
 THttpDaemon::~THttpDaemon() { Stop(); }
 
-void THttpDaemon::Start(int ListenFd) {
+void THttpDaemon::Start(int ListenFd, int TlsFd) {
   if (FDaemon) return;
   FClosing = false;
   FWatchdog = std::make_unique<TConnectionWatchdog>(FConfig.HeaderTimeout, FConfig.KeepAliveTimeout);
+  bool tls = !FConfig.TlsCertificate.empty();
+  try {
+    if (tls) FTls.Load(FConfig.TlsCertificate, FConfig.TlsKey);
+    FDaemon = Launch(ListenFd, tls && FConfig.TlsPort < 0);
+    if (tls && TlsFd >= 0) FTlsDaemon = Launch(TlsFd, true);
+  } catch (const std::exception&) {
+    if (FDaemon) MHD_stop_daemon(FDaemon);
+    FDaemon = nullptr;
+    FTls.Clear();
+    FWatchdog.reset();
+    throw;
+  }
+}
+
+MHD_Daemon* THttpDaemon::Launch(int ListenFd, bool Tls) {
   unsigned flags = MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL |
-                   MHD_USE_ITC | MHD_USE_ERROR_LOG;
-  FDaemon = MHD_start_daemon(
+                   MHD_USE_ITC | MHD_USE_ERROR_LOG | (Tls ? MHD_USE_TLS : 0);
+  MHD_OptionItem plain[] = {{MHD_OPTION_END, 0, nullptr}};
+  MHD_Daemon* daemon = MHD_start_daemon(
       flags, 0, nullptr, nullptr, &THttpDaemon::Access, this,
       MHD_OPTION_EXTERNAL_LOGGER, &THttpDaemon::LibraryMessage, this,
       MHD_OPTION_LISTEN_SOCKET, ListenFd,
@@ -53,29 +69,35 @@ void THttpDaemon::Start(int ListenFd) {
       MHD_OPTION_PER_IP_CONNECTION_LIMIT, static_cast<unsigned>(FConfig.MaxConnectionsPerIP),
       MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(FConfig.HeaderTimeout),
       MHD_OPTION_CONNECTION_MEMORY_LIMIT, ConnectionMemory(FConfig),
+      MHD_OPTION_ARRAY, Tls ? FTls.Options() : plain,
       MHD_OPTION_END);
-  if (!FDaemon) {
-    FWatchdog.reset();
-    throw Exception("The HTTP daemon could not be started");
-  }
+  if (!daemon)
+    throw Exception(Tls ? "The HTTPS daemon could not be started with " + FConfig.TlsCertificate + " and its key"
+                        : "The HTTP daemon could not be started");
+  return daemon;
 }
 
-void THttpDaemon::StopAccepting(bool ShutDownListener) {
+void THttpDaemon::StopAccepting(bool ShutDownListener, bool ShutDownTlsListener) {
   if (!FDaemon || FClosing) return;
   FClosing = true;
+  // The sockets themselves may only be closed after the daemons have
+  // stopped; shutting them down now already refuses new clients.
   MHD_socket listening = MHD_quiesce_daemon(FDaemon);
-  // The socket itself may only be closed after the daemon has stopped;
-  // shutting it down now already refuses new clients.
   if (ShutDownListener && listening != MHD_INVALID_SOCKET) shutdown(listening, SHUT_RDWR);
+  listening = FTlsDaemon ? MHD_quiesce_daemon(FTlsDaemon) : MHD_INVALID_SOCKET;
+  if (ShutDownTlsListener && listening != MHD_INVALID_SOCKET) shutdown(listening, SHUT_RDWR);
   FWatchdog->CloseIdle();
 }
 
 void THttpDaemon::Stop() {
   if (!FDaemon) return;
-  StopAccepting(true);
+  StopAccepting(true, true);
   WaitForRequestsInFlight();
   MHD_stop_daemon(FDaemon);
   FDaemon = nullptr;
+  if (FTlsDaemon) MHD_stop_daemon(FTlsDaemon);
+  FTlsDaemon = nullptr;
+  FTls.Clear();
   FWatchdog.reset();
 }
 

@@ -22,6 +22,7 @@
 #include "core/error_log.h"
 #include "core/request_handler.h"
 #include "core/server_config.h"
+#include "core/tls_credentials.h"
 
 namespace tarvel {
 
@@ -32,13 +33,14 @@ public:
   THttpDaemon(const THttpDaemon&) = delete;
   THttpDaemon& operator=(const THttpDaemon&) = delete;
 
-  // Serves the connections of ListenFd, which stays open and the caller's.
-  // Raises Exception when the daemon cannot start.
-  void Start(int ListenFd);
-  // Stops taking new connections, and closes the idle ones. With
-  // ShutDownListener the socket refuses new clients at once; without, they
-  // wait in its queue for the daemon that takes the socket over.
-  void StopAccepting(bool ShutDownListener);
+  // Serves the connections of ListenFd, and HTTPS on TlsFd (-1: none);
+  // both stay open and the caller's. With [TLS] but no TLS port of its own,
+  // ListenFd speaks HTTPS. Raises Exception when the daemon cannot start.
+  void Start(int ListenFd, int TlsFd = -1);
+  // Stops taking new connections, and closes the idle ones. A socket shut
+  // down refuses new clients at once; one that is not keeps them waiting in
+  // its queue for the daemon that takes the socket over.
+  void StopAccepting(bool ShutDownListener, bool ShutDownTlsListener);
   void Stop();
   bool Running() const { return FDaemon != nullptr; }
 
@@ -53,6 +55,7 @@ private:
                                MHD_ConnectionNotificationCode Change);
   static void LibraryMessage(void* Self, const char* Format, va_list Arguments);
 
+  MHD_Daemon* Launch(int ListenFd, bool Tls);
   MHD_Result Serve(MHD_Connection* Connection, TRequestContext& Context, const char* Method,
                    const char* Version, const char* UploadData, size_t* UploadSize);
   void WaitForRequestsInFlight();
@@ -61,6 +64,8 @@ private:
   TRequestHandler& FHandler;
   TErrorLog& FLog;
   MHD_Daemon* FDaemon = nullptr;
+  MHD_Daemon* FTlsDaemon = nullptr;  // the second, HTTPS listener's
+  TTlsCredentials FTls;
   std::unique_ptr<TConnectionWatchdog> FWatchdog;
   std::atomic<bool> FClosing{false};
   std::mutex FFlightLock;  // guards FInFlight

@@ -6,6 +6,7 @@
 #include "core/request_checks.h"
 #include "core/request_params.h"
 #include "core/status_page.h"
+#include "core/tls_redirect.h"
 
 namespace tarvel {
 
@@ -47,6 +48,7 @@ MHD_Result TRequestHandler::Finish(MHD_Connection* Connection, TRequestContext& 
 }
 
 TOutgoing TRequestHandler::Serve(MHD_Connection* Connection, TRequestContext& Context) {
+  if (FSite.Config.RedirectHTTP && !ArrivedOverTls(Connection)) return HttpsRedirect(Connection, Context, FSite);
   std::optional<std::string> document = DecodeDocumentPath(TargetPath(Context.RawURI));
   if (!document) return StatusResponse(400);
   if (*document == FSite.Config.LoginPath) return Login(Connection);

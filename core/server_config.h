@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -46,10 +47,23 @@ struct TServerConfig {
   std::string UserFile;      // absolute; empty when no users are configured
   std::string LoginPath = "/login";
 
+  // [TLS]
+  std::string TlsCertificate;  // absolute; empty: no HTTPS
+  std::string TlsKey;          // absolute
+  int32_t TlsPort = -1;        // a second listener for HTTPS; -1: the main one speaks HTTPS
+  bool RedirectHTTP = false;   // plain requests are sent to https (needs TlsPort)
+
   // [Status]
   std::string StatusLocation;  // empty: no status page
   TAddressList StatusAllow;
 };
+
+// Raise the reader's Exception "Invalid value "<Value>" for [<Section>] <Key>: <Why>".
+[[noreturn]] void BadValue(std::string_view Section, std::string_view Key, std::string_view Value,
+                           std::string_view Why);
+// Text as a whole number from Min to Max, or BadValue.
+int32_t WholeNumber(std::string_view Section, std::string_view Key, const std::string& Text, int32_t Min,
+                    int32_t Max);
 
 // The file that LoadServerConfig reads.
 std::string ServerConfigFile(const std::string& ServerRoot);
