@@ -54,7 +54,7 @@ bool TCoreEngine::Init(int32_t Code) {
 
 void TCoreEngine::Prepare(TServerConfig Config) {
   FErrorLog.Open(Config.ErrorLog, Config.LogLevel);
-  FAccessLog.Open(Config.AccessLog);
+  FAccessLog.Open(Config.AccessLog, Config.JsonAccessLog);
   FServer.OnLog = [this](const std::string& Text, int32_t Level) {
     TExtensionMessages::Note(Text);
     Log(Text, Level);

@@ -46,7 +46,7 @@ void TCoreEngine::SwitchTo(TServerConfig Config) {
   if (rebind) fresh.Open(Config.Listen, Config.Port);
   if (rebindTls && wantTls) freshTls.Open(Config.Listen, Config.TlsPort);
   FErrorLog.Open(Config.ErrorLog, Config.LogLevel);
-  FAccessLog.Open(Config.AccessLog);
+  FAccessLog.Open(Config.AccessLog, Config.JsonAccessLog);
   TServing next = Build(std::move(Config));
   if (serving) {
     FDaemon->StopAccepting(rebind, rebindTls);
@@ -74,7 +74,7 @@ void TCoreEngine::ReopenLogs() {
   if (!FSite) return;
   try {
     FErrorLog.Open(FSite->Config.ErrorLog, FSite->Config.LogLevel);
-    FAccessLog.Open(FSite->Config.AccessLog);
+    FAccessLog.Open(FSite->Config.AccessLog, FSite->Config.JsonAccessLog);
     Log("Log files reopened", kLogInfo);
   } catch (const std::exception& e) {
     Log(std::string(e.what()) + "; writing on to the previous files", kLogError);

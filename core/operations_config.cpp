@@ -1,6 +1,7 @@
 #include "core/operations_config.h"
 
 #include "core/log_file.h"
+#include "rtl/strings.h"
 #include "rtl/text.h"
 
 namespace tarvel {
@@ -36,11 +37,31 @@ void ReadTls(TkvCustomIniFile& Ini, TServerConfig& Config) {
     BadValue("TLS", "RedirectHTTP", redirect, "needs a Port of its own for HTTPS");
 }
 
+void ReadErrorPages(TkvCustomIniFile& Ini, TServerConfig& Config) {
+  TStringList lines;
+  Ini.ListSectionLines("ErrorPages", lines);
+  for (int i = 0; i < lines.Count(); ++i) {
+    std::string code = Trim(lines.Names(i)), page = Trim(lines.ValueFromIndex(i));
+    if (code.empty()) continue;
+    int32_t status = WholeNumber("ErrorPages", code, code, 400, 599);
+    if (page.empty() || page[0] != '/') BadValue("ErrorPages", code, page, "a path starts with \"/\"");
+    Config.ErrorPages.emplace(status, page);
+  }
+}
+
+void ReadLogFormat(TkvCustomIniFile& Ini, TServerConfig& Config) {
+  std::string format = LowerCase(Trim(Ini.GetText("Server", "LogFormat", "combined")));
+  if (format != "combined" && format != "json") BadValue("Server", "LogFormat", format, "allowed are combined|json");
+  Config.JsonAccessLog = format == "json";
+}
+
 }  // namespace
 
 void ReadOperationsSettings(TkvCustomIniFile& Ini, TServerConfig& Config) {
   ReadStatus(Ini, Config);
   ReadTls(Ini, Config);
+  ReadErrorPages(Ini, Config);
+  ReadLogFormat(Ini, Config);
 }
 
 }  // namespace tarvel

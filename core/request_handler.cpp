@@ -2,6 +2,7 @@
 
 #include "core/basic_auth.h"
 #include "core/document_path.h"
+#include "core/error_pages.h"
 #include "core/extension_call.h"
 #include "core/request_checks.h"
 #include "core/request_params.h"
@@ -44,6 +45,7 @@ MHD_Result TRequestHandler::Finish(MHD_Connection* Connection, TRequestContext& 
   TOutgoing answer = Context.Refused == 405   ? MethodNotAllowed("GET, HEAD, POST")
                      : Context.Refused != 0 ? StatusResponse(Context.Refused)
                                             : Serve(Connection, Context);
+  ApplyErrorPage(answer, FSite);
   return SendResponse(Connection, Context, answer, FSite, Closing);
 }
 

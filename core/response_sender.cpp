@@ -60,13 +60,15 @@ TOutgoing::TOutgoing(TOutgoing&& Other) noexcept
       FileSize(Other.FileSize),
       Headers(std::move(Other.Headers)),
       User(std::move(Other.User)),
-      BasicChallenge(Other.BasicChallenge) {}
+      BasicChallenge(Other.BasicChallenge),
+      CoreError(Other.CoreError) {}
 
 TOutgoing StatusResponse(int Status) {
   TOutgoing answer;
   answer.Status = Status;
   answer.ContentType = "text/plain";
   answer.Body = std::string(StatusText(Status));
+  answer.CoreError = Status >= 400;
   return answer;
 }
 

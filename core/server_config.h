@@ -53,6 +53,11 @@ struct TServerConfig {
   int32_t TlsPort = -1;        // a second listener for HTTPS; -1: the main one speaks HTTPS
   bool RedirectHTTP = false;   // plain requests are sent to https (needs TlsPort)
 
+  // [ErrorPages] status -> request path of the page sent in place of the
+  // core's own plain-text error answer
+  std::map<int32_t, std::string> ErrorPages;
+  bool JsonAccessLog = false;  // [Server] LogFormat=json
+
   // [Status]
   std::string StatusLocation;  // empty: no status page
   TAddressList StatusAllow;
