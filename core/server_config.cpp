@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "config/ini_files.h"
+#include "config/site_config.h"
 #include "core/log_file.h"
 #include "core/operations_config.h"
 #include "rtl/exception.h"
@@ -136,7 +137,7 @@ void ReadUsers(TkvCustomIniFile& Ini, TServerConfig& Config) {
 
 }  // namespace
 
-std::string ServerConfigFile(const std::string& ServerRoot) { return ServerRoot + "conf/httpd.conf"; }
+std::string ServerConfigFile(const std::string& ServerRoot) { return SiteConfigFile(ServerRoot); }
 
 TServerConfig LoadServerConfig(const std::string& ServerRoot) {
   std::string file = ServerConfigFile(ServerRoot);
