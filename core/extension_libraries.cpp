@@ -18,7 +18,10 @@ void TExtensionLibraries::Load(const std::string& Folder, const std::set<std::st
       FLibraries.emplace(name, std::move(entry));
       Log("Extension library " + name + " loaded", kLogInfo);
     } catch (const std::exception& e) {
-      Log(std::string("Extension library ") + name + " not available: " + e.what(), kLogError);
+      std::string why = e.what();
+      // The loader names the version the library was built for; say which one this is.
+      if (why.find("TARVEL_") != std::string::npos) why += " (this server is version " TARVEL_VERSION ")";
+      Log("Extension library " + name + " not available: " + why, kLogError);
     }
   }
 }

@@ -8,6 +8,7 @@
 #include "rtl/strings.h"
 #include "tests/support/gate.h"
 #include "tests/core/site_fixture.h"
+#include "tests/support/build_paths.h"
 
 namespace tarvel::testing {
 namespace {
@@ -173,6 +174,17 @@ TEST_F(core_Extensions, APoolErrorOfTheRequestFilterKindIs500) {
   EXPECT_EQ(refused.Status, 500);
   EXPECT_NE(Server->ErrorLog().find("Too many active connections"), std::string::npos);
   EXPECT_EQ(Client().Get("/probe/echo").Status, 200);
+}
+
+TEST_F(core_Extensions, ALibraryBuiltForAnotherVersionIsRefusedNamingBothVersions) {
+  Site.Link("lib/CoreProbeOld.so", TestModule("CoreProbeOld"));
+  Serve("", "[Locations]\n/old/=CoreProbeOld\n");
+  EXPECT_EQ(Client().Get("/old/x").Status, 500);
+  EXPECT_EQ(Client().Get("/sub/page.probe").Status, 200) << "the libraries of this version serve on";
+  std::string log = Server->ErrorLog();
+  for (const char* part : {"[error]  Extension library CoreProbeOld not available: ", "CoreProbeOld.so",
+                           "version `TARVEL_0.0.0' not found", "(this server is version "})
+    EXPECT_NE(log.find(part), std::string::npos) << part << " in\n" << log;
 }
 
 TEST_F(core_Extensions, AnUnloadableLibraryGives500) {
