@@ -14,6 +14,7 @@
 #include "core/log_file.h"
 #include "core/password_file.h"
 #include "core/server_config.h"
+#include "core/tls_files_check.h"
 #include "rtl/strings.h"
 #include "rtl/text.h"
 
@@ -232,8 +233,16 @@ private:
     bool certificate = !Trim(FIni.GetText("TLS", "Certificate", "")).empty();
     bool key = !Trim(FIni.GetText("TLS", "Key", "")).empty();
     if (certificate != key) Error("TLS", certificate ? "Key" : "Certificate", "", "both Certificate and Key are needed");
+    if (certificate && key && !HasErrors(FProblems)) CheckTlsPair();
     if (Trim(FIni.GetText("Status", "Location", "")).empty() && !Trim(FIni.GetText("Status", "Allow", "")).empty())
       Warning("Status", "Location", "", "no location given; the status page is off");
+  }
+
+  void CheckTlsPair() {
+    std::string certificate = Trim(FIni.GetText("TLS", "Certificate", ""));
+    std::string key = Trim(FIni.GetText("TLS", "Key", ""));
+    std::string why = TlsFilesProblem(BelowRoot(FRoot, certificate), BelowRoot(FRoot, key));
+    if (!why.empty()) Error("TLS", "Certificate", certificate, why);
   }
 
   std::string FRoot;

@@ -1,9 +1,10 @@
 // The engine's answers to SIGHUP and SIGUSR1. A reload checks the new
 // configuration completely before anything changes; a bad one is logged
 // and the server goes on as it was. A good one is served by a new daemon
-// that takes over the listening socket (or a new one when the address or
-// port changed), while the old daemon finishes the requests it has and
-// closes its connections. Sessions and loaded libraries carry over.
+// that shares the listening socket (or a new one when the address or port
+// changed) until the old daemon has stopped accepting; the old daemon then
+// finishes the requests it has and closes its connections. Sessions and
+// loaded libraries carry over.
 #include <signal.h>
 
 #include "core/config_check.h"
@@ -49,9 +50,11 @@ void TCoreEngine::SwitchTo(TServerConfig Config) {
   FAccessLog.Open(Config.AccessLog, Config.JsonAccessLog);
   TServing next = Build(std::move(Config));
   if (serving) {
-    FDaemon->StopAccepting(rebind, rebindTls);
+    // The new daemon accepts beside the old one for a moment, so a daemon
+    // that fails to start leaves the old one serving.
     int tlsFd = !wantTls ? -1 : rebindTls ? freshTls.Fd() : FTlsSocket.Fd();
     next.Daemon->Start(rebind ? fresh.Fd() : FSocket.Fd(), tlsFd);
+    FDaemon->StopAccepting(rebind, rebindTls);
     FDaemon->Stop();
   } else {
     // Start binds afresh from the new configuration.

@@ -64,6 +64,8 @@ TEST_F(core_ConfigCheck, EachBrokenValueIsReportedWithItsLocation) {
       {"[trvs]\nHideSource=yes\n", "error: [trvs] HideSource=yes: allowed are 0 and 1"},
       {"[TLS]\nCertificate=conf/site.crt\n", "error: [TLS] Key=: both Certificate and Key are needed"},
       {"[TLS]\nCertificate=conf/site.crt\nKey=conf/none.key\n", "error: [TLS] Key=conf/none.key: cannot read"},
+      {"[TLS]\nCertificate=conf/site.crt\nKey=conf/site.crt\n",
+       "error: [TLS] Certificate=conf/site.crt: the certificate and key cannot serve together"},
       {"[Status]\nLocation=/s\nAllow=127.0.0.1, 10.0.0.0/33\n", "error: [Status] Allow=127.0.0.1, 10.0.0.0/33: \"10.0.0.0/33\""},
       {"[ErrorPages]\n200=/errors/404.html\n", "error: [ErrorPages] 200=/errors/404.html: a status code from 400"},
       {"[ErrorPages]\n404=/errors/none.html\n", "error: [ErrorPages] 404=/errors/none.html: no file "},

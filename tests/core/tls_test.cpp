@@ -1,7 +1,11 @@
 // HTTPS with a certificate authority and a server certificate the test
 // makes: pages and logins over TLS, old protocols refused, and plain
 // requests redirected.
+#include <signal.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "tests/core/site_fixture.h"
 
@@ -91,6 +95,19 @@ TEST_F(core_Tls, WithoutAPortOfItsOwnTheMainListenerSpeaksHttps) {
   client.UseTls(Ca);
   EXPECT_EQ(client.Get("/page.html").Status, 200);
   EXPECT_EQ(Client().Get("/page.html").Status, 0) << "no plain HTTP on it";
+}
+
+TEST_F(core_Tls, AReloadWithAKeyThatDoesNotFitKeepsServing) {
+  ServeTls();
+  Site.Write("conf/tls/server.key", "-----BEGIN PRIVATE KEY-----\nbm90IGEga2V5\n-----END PRIVATE KEY-----\n");
+  kill(getpid(), SIGHUP);
+  for (int i = 0; i < 500 && Server->ErrorLog().find("Configuration not reloaded") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::string log = Server->ErrorLog();
+  EXPECT_NE(log.find("error: [TLS] Certificate=conf/tls/server.crt: the certificate and key cannot serve together"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(TlsGet("/page.html").Status, 200) << "the credentials already loaded serve on";
 }
 
 TEST_F(core_Tls, AKeyThatDoesNotFitStopsTheStart) {
