@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "core/config_check.h"
+#include "core/config_keys.h"
 #include "tests/config/temp_file.h"
 #include "tests/support/build_paths.h"
 
@@ -117,6 +118,31 @@ TEST_F(core_ConfigCheck, TheDemoSiteIsClean) {
   std::vector<TConfigProblem> problems =
       CheckConfiguration(testing::SourceDir() + "/examples/site/", testing::BuildDir() + "/lib/tarvel/");
   EXPECT_TRUE(problems.empty()) << Report(problems);
+}
+
+// Every key the checker knows is described in the reference and present,
+// at least as a comment, in the configuration that installations start with.
+TEST(core_ConfigKeys, TheReferenceAndTheShippedFileNameEveryKey) {
+  auto read = [](const std::string& Name) {
+    std::ifstream in(testing::SourceDir() + Name);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  std::string reference = read("/docs/configuration.md");
+  std::string shipped = read("/packaging/conf/httpd.conf");
+  ASSERT_FALSE(reference.empty());
+  ASSERT_FALSE(shipped.empty());
+  for (const TSectionRule& section : KnownSections()) {
+    std::string name(section.Name);
+    EXPECT_NE(reference.find("## [" + name + "]"), std::string::npos) << name;
+    EXPECT_NE(shipped.find("[" + name + "]"), std::string::npos) << name;
+    for (const TKeyRule& key : section.Keys) {
+      std::string k(key.Key);
+      EXPECT_NE(reference.find("| `" + k + "` |"), std::string::npos) << name << " " << k;
+      bool inShipped =
+          shipped.find("\n" + k + "=") != std::string::npos || shipped.find("\n;" + k + "=") != std::string::npos;
+      EXPECT_TRUE(inShipped) << name << " " << k;
+    }
+  }
 }
 
 }  // namespace
