@@ -43,6 +43,19 @@ TEST_F(core_Reload, AChangedPortIsBoundAndTheOldOneClosed) {
   EXPECT_EQ(ConnectLoopback(oldPort), -1) << "the old port is closed";
 }
 
+TEST_F(core_Reload, ANewlyRoutedLibraryIsLoadedAndTheOthersStay) {
+  ASSERT_TRUE(Server->Run("", "[Locations]\n/private/=TrvNoid\n")) << Server->ErrorLog();
+  EXPECT_EQ(Client().Get("/probe/echo").Status, 404);
+  Server->Configure("DirectoryIndex=index.html index.probe\n", kSiteSections);
+  ASSERT_TRUE(SignalAndWait(SIGHUP, "Configuration reloaded")) << Server->ErrorLog();
+  EXPECT_EQ(Client().Get("/probe/echo").Status, 200);
+  std::string log = Server->ErrorLog();
+  size_t loaded = log.find("Extension library CoreProbe loaded");
+  ASSERT_NE(loaded, std::string::npos) << log;
+  EXPECT_GT(loaded, log.find("Reloading"));
+  EXPECT_EQ(Occurrences(log, "Extension library TrvNoid loaded"), 1u) << log;
+}
+
 TEST_F(core_Reload, AChangedUsersFileCountsAndSessionsCarryOver) {
   Serve();
   THttpClient browser = Client();
