@@ -1,6 +1,9 @@
 // The status page's counters after a known set of requests, and who may
 // see them.
+#include <future>
+
 #include "tests/core/site_fixture.h"
+#include "tests/support/gate.h"
 
 namespace tarvel::testing {
 namespace {
@@ -41,6 +44,25 @@ TEST_F(core_Status, CountsWhatWasAnswered) {
                                  "\"CoreProbe\":{\"requests\":3,\"failures\":1,\"active\":0,\"free\":1}"};
   for (const std::string& part : parts)
     EXPECT_NE(json.Body.find(part), std::string::npos) << part << " in\n" << json.Body;
+}
+
+TEST_F(core_Status, PoolInstancesAreActiveWhileTheyServeAndFreeAfterwards) {
+  Serve("", kStatus);
+  Gate first, second;
+  auto held1 = std::async(std::launch::async, [&] { return Client().Get("/probe/echo?" + first.Param()); });
+  auto held2 = std::async(std::launch::async, [&] { return Client().Get("/probe/echo?" + second.Param()); });
+  ASSERT_TRUE(first.WaitEntered());
+  ASSERT_TRUE(second.WaitEntered());
+  EXPECT_NE(Client().Get("/server-status").Body.find("Extension CoreProbe: requests=2 failures=0 active=2 free=0\n"),
+            std::string::npos);
+  first.Open();
+  EXPECT_EQ(held1.get().Status, 200);
+  EXPECT_NE(Client().Get("/server-status").Body.find("Extension CoreProbe: requests=2 failures=0 active=1 free=1\n"),
+            std::string::npos);
+  second.Open();
+  EXPECT_EQ(held2.get().Status, 200);
+  EXPECT_NE(Client().Get("/server-status").Body.find("Extension CoreProbe: requests=2 failures=0 active=0 free=2\n"),
+            std::string::npos);
 }
 
 TEST_F(core_Status, OnlyAllowedAddressesSeeIt) {
