@@ -124,6 +124,7 @@ void TCoreEngine::Stop() {
 }
 
 void TCoreEngine::StopServing() {
+  FinishRetiring(false);
   if (!FDaemon || !FDaemon->Running()) return;
   FDaemon->Stop();
   FSocket.Close();

@@ -12,8 +12,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <atomic>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "core/access_log.h"
 #include "core/error_log.h"
@@ -63,6 +66,11 @@ private:
   void Reload();
   void SwitchTo(TServerConfig Config);
   void ReopenLogs();
+  // Lets a replaced daemon serve its open connections to their end on a
+  // thread of its own; FinishRetiring joins those threads (all of them, or
+  // only those that are done).
+  void Retire(TServing Old);
+  void FinishRetiring(bool OnlyFinished);
   void Log(const std::string& Text, int32_t Level) { FErrorLog.Write(Text, Level); }
 
   std::mutex FLock;  // serialises the host's Start and Stop with the signal thread
@@ -78,6 +86,11 @@ private:
   TListenSocket FSocket;
   TListenSocket FTlsSocket;  // open only when [TLS] has a Port of its own
   std::unique_ptr<TSignalWatch> FSignals;
+  struct TRetiring {
+    std::thread Thread;
+    std::shared_ptr<std::atomic<bool>> Finished;
+  };
+  std::vector<TRetiring> FRetiring;  // guarded by FLock
 };
 
 // The folder this library was loaded from, ending with "/".

@@ -3,8 +3,9 @@
 // and the server goes on as it was. A good one is served by a new daemon
 // that shares the listening socket (or a new one when the address or port
 // changed) until the old daemon has stopped accepting; the old daemon then
-// finishes the requests it has and closes its connections. Sessions and
-// loaded libraries carry over.
+// serves the connections it has to their end, on a thread of its own, so
+// no client sees its keep-alive connection cut. Sessions and loaded
+// libraries carry over.
 #include <signal.h>
 
 #include "core/config_check.h"
@@ -55,7 +56,6 @@ void TCoreEngine::SwitchTo(TServerConfig Config) {
     int tlsFd = !wantTls ? -1 : rebindTls ? freshTls.Fd() : FTlsSocket.Fd();
     next.Daemon->Start(rebind ? fresh.Fd() : FSocket.Fd(), tlsFd);
     FDaemon->StopAccepting(rebind, rebindTls);
-    FDaemon->Stop();
   } else {
     // Start binds afresh from the new configuration.
     FSocket.Close();
@@ -67,9 +67,37 @@ void TCoreEngine::SwitchTo(TServerConfig Config) {
   std::swap(FDaemon, next.Daemon);
   std::swap(FHandler, next.Handler);
   std::swap(FSite, next.Site);
-  next.Daemon.reset();
+  if (serving) Retire(std::move(next));
   Log("Configuration reloaded", kLogInfo);
   if (rebind || rebindTls) LogListening();
+}
+
+void TCoreEngine::Retire(TServing Old) {
+  FinishRetiring(true);
+  auto finished = std::make_shared<std::atomic<bool>>(false);
+  // Idle keep-alive connections end at KeepAliveTimeout; a request that
+  // arrives before then is answered and its connection closed.
+  std::chrono::milliseconds grace = std::chrono::seconds(Old.Site->Config.KeepAliveTimeout + 1);
+  auto old = std::make_shared<TServing>(std::move(Old));
+  std::thread thread([old, finished, grace] {
+    old->Daemon->WaitForConnectionsToEnd(grace);
+    old->Daemon.reset();  // stops it; the handler and site it serves go after it
+    old->Handler.reset();
+    old->Site.reset();
+    *finished = true;
+  });
+  FRetiring.push_back({std::move(thread), finished});
+}
+
+void TCoreEngine::FinishRetiring(bool OnlyFinished) {
+  for (auto it = FRetiring.begin(); it != FRetiring.end();) {
+    if (OnlyFinished && !*it->Finished) {
+      ++it;
+      continue;
+    }
+    it->Thread.join();
+    it = FRetiring.erase(it);
+  }
 }
 
 void TCoreEngine::ReopenLogs() {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <thread>
 
 #include "rtl/exception.h"
 
@@ -86,12 +87,22 @@ void THttpDaemon::StopAccepting(bool ShutDownListener, bool ShutDownTlsListener)
   if (ShutDownListener && listening != MHD_INVALID_SOCKET) shutdown(listening, SHUT_RDWR);
   listening = FTlsDaemon ? MHD_quiesce_daemon(FTlsDaemon) : MHD_INVALID_SOCKET;
   if (ShutDownTlsListener && listening != MHD_INVALID_SOCKET) shutdown(listening, SHUT_RDWR);
-  FWatchdog->CloseIdle();
+}
+
+void THttpDaemon::WaitForConnectionsToEnd(std::chrono::milliseconds Limit) {
+  auto open = [](MHD_Daemon* Daemon) -> unsigned {
+    const MHD_DaemonInfo* info = Daemon ? MHD_get_daemon_info(Daemon, MHD_DAEMON_INFO_CURRENT_CONNECTIONS) : nullptr;
+    return info ? info->num_connections : 0;
+  };
+  auto end = std::chrono::steady_clock::now() + Limit;
+  while (FDaemon && open(FDaemon) + open(FTlsDaemon) > 0 && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
 void THttpDaemon::Stop() {
   if (!FDaemon) return;
   StopAccepting(true, true);
+  FWatchdog->CloseIdle();
   WaitForRequestsInFlight();
   MHD_stop_daemon(FDaemon);
   FDaemon = nullptr;

@@ -14,6 +14,7 @@
 #include <microhttpd.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -37,10 +38,16 @@ public:
   // both stay open and the caller's. With [TLS] but no TLS port of its own,
   // ListenFd speaks HTTPS. Raises Exception when the daemon cannot start.
   void Start(int ListenFd, int TlsFd = -1);
-  // Stops taking new connections, and closes the idle ones. A socket shut
-  // down refuses new clients at once; one that is not keeps them waiting in
-  // its queue for the daemon that takes the socket over.
+  // Stops taking new connections; the open ones are served on, each answer
+  // with "Connection: close". A socket shut down refuses new clients at
+  // once; one that is not keeps them waiting in its queue for the daemon
+  // that takes the socket over.
   void StopAccepting(bool ShutDownListener, bool ShutDownTlsListener);
+  // After StopAccepting: waits until the clients have closed their
+  // connections (or the idle ones timed out), for at most Limit.
+  void WaitForConnectionsToEnd(std::chrono::milliseconds Limit);
+  // Stops accepting, closes the idle connections, lets the requests in
+  // flight finish (for a bounded time) and stops.
   void Stop();
   bool Running() const { return FDaemon != nullptr; }
 

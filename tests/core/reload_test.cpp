@@ -1,6 +1,7 @@
 // SIGHUP and SIGUSR1 sent to a process serving a site: the configuration is
 // read again (or kept when it is broken) and the logs are reopened.
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -69,6 +70,23 @@ TEST_F(core_Reload, AChangedUsersFileCountsAndSessionsCarryOver) {
   EXPECT_EQ(dave.Get("/login").Status, 302);
   EXPECT_EQ(alice.Get("/login").Status, 401);
   EXPECT_EQ(browser.Get("/probe/count").Body, "2") << "the session lives on";
+}
+
+TEST_F(core_Reload, AKeepAliveConnectionOpenAtTheReloadIsServedToItsEnd) {
+  Serve();
+  int fd = ConnectLoopback(Server->Port());
+  ASSERT_GE(fd, 0);
+  const std::string request = "GET /page.html HTTP/1.1\r\nHost: x\r\n\r\n";
+  std::string received;
+  ASSERT_EQ(write(fd, request.data(), request.size()), static_cast<ssize_t>(request.size()));
+  ASSERT_TRUE(WaitForText(fd, "<p>page</p>", 5000, received));
+  ASSERT_TRUE(SignalAndWait(SIGHUP, "Configuration reloaded")) << Server->ErrorLog();
+  received.clear();
+  ASSERT_EQ(write(fd, request.data(), request.size()), static_cast<ssize_t>(request.size()));
+  EXPECT_TRUE(WaitForText(fd, "<p>page</p>", 5000, received)) << "answered, not cut: " << received;
+  EXPECT_NE(received.find("Connection: close"), std::string::npos) << received;
+  EXPECT_TRUE(WaitForClose(fd, 5000)) << "and closed after the answer";
+  close(fd);
 }
 
 TEST_F(core_Reload, ABrokenFileIsLoggedAndTheRunningConfigurationKept) {

@@ -83,7 +83,7 @@ TEST_F(core_Tls, RedirectHttpSendsPlainRequestsToHttps) {
   EXPECT_EQ(moved.Header("location"),
             "https://127.0.0.1:" + std::to_string(TlsPort) + "/sub/page.probe?a=1&b=%20");
   EXPECT_EQ(TlsGet("/sub/page.probe?a=1").Status, 200) << "nothing is redirected over TLS";
-  EXPECT_NE(RawExchange(Server->Port(), "GET /page.html HTTP/1.1\r\nHost: evil\r\n\tx.example\r\n\r\n")
+  EXPECT_NE(RawExchange(Server->Port(), "GET /page.html HTTP/1.1\r\nHost: evil\r\n\tx.example\r\nConnection: close\r\n\r\n")
                 .find("HTTP/1.1 400"),
             std::string::npos)
       << "a host that is no plain name is not copied into Location";
