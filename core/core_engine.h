@@ -89,6 +89,7 @@ private:
   struct TRetiring {
     std::thread Thread;
     std::shared_ptr<std::atomic<bool>> Finished;
+    std::shared_ptr<std::atomic<bool>> Hurry;  // the server stops: close the idle connections now
   };
   std::vector<TRetiring> FRetiring;  // guarded by FLock
 };

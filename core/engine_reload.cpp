@@ -75,18 +75,19 @@ void TCoreEngine::SwitchTo(TServerConfig Config) {
 void TCoreEngine::Retire(TServing Old) {
   FinishRetiring(true);
   auto finished = std::make_shared<std::atomic<bool>>(false);
+  auto hurry = std::make_shared<std::atomic<bool>>(false);
   // Idle keep-alive connections end at KeepAliveTimeout; a request that
   // arrives before then is answered and its connection closed.
   std::chrono::milliseconds grace = std::chrono::seconds(Old.Site->Config.KeepAliveTimeout + 1);
   auto old = std::make_shared<TServing>(std::move(Old));
-  std::thread thread([old, finished, grace] {
-    old->Daemon->WaitForConnectionsToEnd(grace);
+  std::thread thread([old, finished, hurry, grace] {
+    old->Daemon->WaitForConnectionsToEnd(grace, *hurry);
     old->Daemon.reset();  // stops it; the handler and site it serves go after it
     old->Handler.reset();
     old->Site.reset();
     *finished = true;
   });
-  FRetiring.push_back({std::move(thread), finished});
+  FRetiring.push_back({std::move(thread), finished, hurry});
 }
 
 void TCoreEngine::FinishRetiring(bool OnlyFinished) {
@@ -95,6 +96,7 @@ void TCoreEngine::FinishRetiring(bool OnlyFinished) {
       ++it;
       continue;
     }
+    *it->Hurry = true;
     it->Thread.join();
     it = FRetiring.erase(it);
   }

@@ -89,13 +89,13 @@ void THttpDaemon::StopAccepting(bool ShutDownListener, bool ShutDownTlsListener)
   if (ShutDownTlsListener && listening != MHD_INVALID_SOCKET) shutdown(listening, SHUT_RDWR);
 }
 
-void THttpDaemon::WaitForConnectionsToEnd(std::chrono::milliseconds Limit) {
+void THttpDaemon::WaitForConnectionsToEnd(std::chrono::milliseconds Limit, const std::atomic<bool>& GiveUp) {
   auto open = [](MHD_Daemon* Daemon) -> unsigned {
     const MHD_DaemonInfo* info = Daemon ? MHD_get_daemon_info(Daemon, MHD_DAEMON_INFO_CURRENT_CONNECTIONS) : nullptr;
     return info ? info->num_connections : 0;
   };
   auto end = std::chrono::steady_clock::now() + Limit;
-  while (FDaemon && open(FDaemon) + open(FTlsDaemon) > 0 && std::chrono::steady_clock::now() < end)
+  while (FDaemon && !GiveUp && open(FDaemon) + open(FTlsDaemon) > 0 && std::chrono::steady_clock::now() < end)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 

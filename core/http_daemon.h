@@ -44,8 +44,9 @@ public:
   // that takes the socket over.
   void StopAccepting(bool ShutDownListener, bool ShutDownTlsListener);
   // After StopAccepting: waits until the clients have closed their
-  // connections (or the idle ones timed out), for at most Limit.
-  void WaitForConnectionsToEnd(std::chrono::milliseconds Limit);
+  // connections (or the idle ones timed out), for at most Limit, and not
+  // once GiveUp is set.
+  void WaitForConnectionsToEnd(std::chrono::milliseconds Limit, const std::atomic<bool>& GiveUp);
   // Stops accepting, closes the idle connections, lets the requests in
   // flight finish (for a bounded time) and stops.
   void Stop();

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <regex>
 #include <thread>
 
@@ -86,6 +87,21 @@ TEST_F(core_Reload, AKeepAliveConnectionOpenAtTheReloadIsServedToItsEnd) {
   EXPECT_TRUE(WaitForText(fd, "<p>page</p>", 5000, received)) << "answered, not cut: " << received;
   EXPECT_NE(received.find("Connection: close"), std::string::npos) << received;
   EXPECT_TRUE(WaitForClose(fd, 5000)) << "and closed after the answer";
+  close(fd);
+}
+
+TEST_F(core_Reload, StoppingDoesNotWaitForTheOldDaemonsIdleConnections) {
+  Serve("KeepAliveTimeout=600");
+  int fd = ConnectLoopback(Server->Port());
+  ASSERT_GE(fd, 0);
+  const std::string request = "GET /page.html HTTP/1.1\r\nHost: x\r\n\r\n";
+  std::string received;
+  ASSERT_EQ(write(fd, request.data(), request.size()), static_cast<ssize_t>(request.size()));
+  ASSERT_TRUE(WaitForText(fd, "<p>page</p>", 5000, received)) << "the old daemon holds the connection";
+  ASSERT_TRUE(SignalAndWait(SIGHUP, "Configuration reloaded")) << Server->ErrorLog();
+  auto stopping = std::async(std::launch::async, [&] { Server->Stop(); });
+  EXPECT_TRUE(WaitForClose(fd, 5000)) << "the idle connection is closed when the server stops";
+  stopping.get();
   close(fd);
 }
 
