@@ -18,11 +18,11 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: tarvel [--console | --test-config] [--root DIR] [--version] [--help]\n"
-    "  --console   run in the foreground until Ctrl+C (also when no display is available)\n"
+    "  --console      run in the foreground until Ctrl+C (also when no display is available)\n"
     "  --test-config  check the configuration, print each problem, exit 0 when it can serve, else 1\n"
-    "  --root DIR  the server root, holding conf/httpd.conf (default: the folder above bin/)\n"
-    "  --version   print the version and exit\n"
-    "  --help      print this text and exit\n";
+    "  --root DIR     the server root, holding conf/httpd.conf (default: the folder above bin/)\n"
+    "  --version      print the version and exit\n"
+    "  --help         print this text and exit\n";
 
 struct TOptions {
   bool Console = false;
