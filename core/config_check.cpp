@@ -97,6 +97,8 @@ private:
 
   void CheckSection(const std::string& Name) {
     const TSectionRule* rule = FindSection(Name);
+    if (!FSeenSections.insert(LowerCase(Name)).second)
+      return Warning(Name, "", "", "section given again; only its last occurrence is read");
     if (!rule) return Warning(Name, "", "", "unknown section; the server does not read it");
     TStringList lines;
     FIni.ListSectionLines(Name, lines);
@@ -250,6 +252,7 @@ private:
   std::string FFile;
   std::string FDocumentRoot;
   TkvIniFile FIni;
+  std::set<std::string> FSeenSections;  // lower case
   std::vector<TConfigProblem> FProblems;
 };
 

@@ -97,6 +97,13 @@ TEST_F(core_ConfigCheck, UnknownNamesAndRepeatsAreWarningsOnly) {
   EXPECT_NE(report.find("warning: [Oracle] Passwort=(hidden): unknown key"), std::string::npos) << report;
   EXPECT_EQ(report.find("s3cret"), std::string::npos);
   EXPECT_EQ(problems.size(), 4u) << report;
+
+  // The reader keeps a section's last occurrence only, so the first Port is never read.
+  problems = Check("[Server]\nPort=x\n[server]\nPort=8080\n");
+  report = Report(problems);
+  EXPECT_FALSE(HasErrors(problems)) << report;
+  EXPECT_NE(report.find("warning: [server] section given again; only its last occurrence is read"), std::string::npos)
+      << report;
 }
 
 TEST_F(core_ConfigCheck, TheUsersFileIsReadAsTheServerReadsIt) {
