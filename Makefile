@@ -4,8 +4,9 @@ JOBS          ?= $(shell nproc)
 TEST_BUILD    ?= build/test
 TSAN_BUILD    ?= build/tsan
 RELEASE_BUILD ?= build/release
+PREFIX        ?= /opt/tarvel
 
-.PHONY: deps test build-test build-release run bench clean
+.PHONY: deps test build-test build-release run bench install package clean
 
 deps:
 	@scripts/install-deps.sh
@@ -29,6 +30,13 @@ build-release: deps
 
 run: build-release
 	@scripts/run-demo.sh $(RELEASE_BUILD)
+
+# The optimised build installed under PREFIX, or packaged as a .deb in build/package.
+install: build-release
+	@cmake --install $(RELEASE_BUILD) --prefix $(PREFIX)
+
+package: build-release
+	@cpack -G DEB -B build/package --config $(RELEASE_BUILD)/CPackConfig.cmake
 
 bench: build-release
 	@scripts/install-bench-deps.sh

@@ -22,10 +22,23 @@ endif()
 
 # A shared library that holds state existing once per process (class
 # identities, exception types, records crossing between core and extensions).
+# Every symbol it exports carries the version node TARVEL_<project version>,
+# so a module or program built against another version fails to load with the
+# loader's "version `TARVEL_x' not found" naming the file, instead of running
+# against records whose layout may have changed. VERSION_NODE overrides the
+# node (the tests build an old library that way).
 function(tarvel_add_shared_library name)
-  add_library(${name} SHARED ${ARGN})
+  cmake_parse_arguments(ARG "" "VERSION_NODE" "" ${ARGN})
+  if(NOT ARG_VERSION_NODE)
+    set(ARG_VERSION_NODE "TARVEL_${PROJECT_VERSION}")
+  endif()
+  add_library(${name} SHARED ${ARG_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE tarvel_warnings)
   set_target_properties(${name} PROPERTIES OUTPUT_NAME ${name})
+  set(script "${CMAKE_CURRENT_BINARY_DIR}/${name}.version")
+  file(WRITE ${script} "${ARG_VERSION_NODE} { global: *; };\n")
+  target_link_options(${name} PRIVATE "LINKER:--version-script=${script}")
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${script})
 endfunction()
 
 # A loadable module (core engine, extension, plugin): no "lib" prefix, and

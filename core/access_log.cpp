@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "core/json_text.h"
 #include "core/log_file.h"
 
 namespace tarvel {
@@ -28,6 +29,17 @@ std::string CommonLogTime(std::time_t When) {
 }
 
 std::string OrDash(std::string_view Text) { return Text.empty() ? "-" : EscapeLogField(Text); }
+
+std::string IsoLocalTime(std::time_t When) {
+  std::tm parts{};
+  localtime_r(&When, &parts);
+  char text[40];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &parts);
+  std::string iso = text;  // +hhmm, which ISO 8601 writes +hh:mm
+  return iso.insert(iso.size() - 2, ":");
+}
+
+std::string OrNull(std::string_view Text) { return Text.empty() ? "null" : JsonString(Text); }
 
 }  // namespace
 
@@ -55,23 +67,25 @@ std::string FormatAccessEntry(const TAccessEntry& Entry) {
   return line;
 }
 
+std::string FormatAccessJson(const TAccessEntry& Entry) {
+  return "{\"time\":" + JsonString(IsoLocalTime(Entry.Time)) + ",\"remote\":" + OrNull(Entry.RemoteIP) +
+         ",\"user\":" + OrNull(Entry.User) + ",\"request\":" + JsonString(Entry.RequestLine) +
+         ",\"status\":" + std::to_string(Entry.Status) + ",\"bytes\":" + std::to_string(Entry.Bytes) +
+         ",\"referer\":" + OrNull(Entry.Referer) + ",\"user_agent\":" + OrNull(Entry.UserAgent) + "}\n";
+}
+
 TAccessLog::~TAccessLog() { Close(); }
 
-void TAccessLog::Open(const std::string& FileName) {
-  int fd = FileName.empty() ? -1 : FileName == "-" ? 1 : OpenLogFile(FileName);
-  Close();
-  FFd = fd;
-  FOwned = fd > 2;
+void TAccessLog::Open(const std::string& FileName, bool Json) {
+  FJson = Json;
+  FFd.Point(FileName.empty() ? -1 : FileName == "-" ? 1 : OpenLogFile(FileName));
 }
 
-void TAccessLog::Close() {
-  if (FOwned) close(FFd);
-  FFd = -1;
-  FOwned = false;
-}
+void TAccessLog::Close() { FFd.Close(); }
 
 void TAccessLog::Write(const TAccessEntry& Entry) {
-  if (FFd >= 0) WriteLogLine(FFd, FormatAccessEntry(Entry));
+  int fd = FFd.Fd();
+  if (fd >= 0) WriteLogLine(fd, FJson ? FormatAccessJson(Entry) : FormatAccessEntry(Entry));
 }
 
 }  // namespace tarvel

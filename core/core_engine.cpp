@@ -1,11 +1,12 @@
 #include "core/core_engine.h"
 
 #include <dlfcn.h>
+#include <signal.h>
 
-#include <climits>
-#include <cstdlib>
 #include <set>
 
+#include "core/extension_messages.h"
+#include "core/server_root.h"
 #include "rtl/platform/dynlib.h"
 
 namespace tarvel {
@@ -20,14 +21,6 @@ std::set<std::string> RoutedLibraries(const TServerConfig& Config) {
 }
 
 }  // namespace
-
-std::string FindServerRoot() {
-  const char* root = std::getenv("TARVEL_ROOT");
-  std::string folder = root && *root ? root : ExecutableFolder() + "..";
-  char real[PATH_MAX];
-  if (realpath(folder.c_str(), real)) folder = real;
-  return folder.back() == '/' ? folder : folder + "/";
-}
 
 std::string ModuleFolder() {
   Dl_info info{};
@@ -50,61 +43,107 @@ bool TCoreEngine::Init(int32_t Code) {
     Done();
     return false;
   }
-  if (Listen()) return true;
-  Done();
-  return false;
+  if (!Listen()) {
+    Done();
+    return false;
+  }
+  FSignals = std::make_unique<TSignalWatch>(std::vector<int>{SIGHUP, SIGUSR1},
+                                            [this](int Signal) { OnSignal(Signal); });
+  return true;
 }
 
 void TCoreEngine::Prepare(TServerConfig Config) {
   FErrorLog.Open(Config.ErrorLog, Config.LogLevel);
-  FAccessLog.Open(Config.AccessLog);
-  FServer.OnLog = [this](const std::string& Text, int32_t Level) { Log(Text, Level); };
-  FSite = std::make_unique<TSite>(std::move(Config), FErrorLog, FAccessLog, FExtensions, FServer);
+  FAccessLog.Open(Config.AccessLog, Config.JsonAccessLog);
+  FServer.OnLog = [this](const std::string& Text, int32_t Level) {
+    TExtensionMessages::Note(Text);
+    Log(Text, Level);
+  };
+  FSessions = std::make_unique<TSessionStore>(Config.SessionTimeout, Config.MaxSessions);
+  FCounters = std::make_unique<TServerCounters>();
+  TServing serving = Build(std::move(Config));
+  FSite = std::move(serving.Site);
+  FHandler = std::move(serving.Handler);
+  FDaemon = std::move(serving.Daemon);
+  Log("Serving " + FSite->Root.Folder() + " from server root " + FSite->Config.ServerRoot, kLogInfo);
+}
+
+TCoreEngine::TServing TCoreEngine::Build(TServerConfig Config) {
+  TServing serving;
+  serving.Site = std::make_unique<TSite>(std::move(Config), *FSessions, *FCounters, FErrorLog, FAccessLog, FExtensions, FServer);
   auto log = [this](const std::string& Text, int32_t Level) { Log(Text, Level); };
-  const TServerConfig& config = FSite->Config;
-  if (!config.UserFile.empty()) FSite->Users.Load(config.UserFile, log);
+  const TServerConfig& config = serving.Site->Config;
+  if (!config.UserFile.empty()) serving.Site->Users.Load(config.UserFile, log);
   FExtensions.Load(ModuleFolder(), RoutedLibraries(config), config.Limits, log);
-  FHandler = std::make_unique<TRequestHandler>(*FSite);
-  FDaemon = std::make_unique<THttpDaemon>(FSite->Config, *FHandler, FErrorLog);
-  Log("Serving " + FSite->Root.Folder() + " from server root " + config.ServerRoot, kLogInfo);
+  serving.Handler = std::make_unique<TRequestHandler>(*serving.Site);
+  serving.Daemon = std::make_unique<THttpDaemon>(serving.Site->Config, *serving.Handler, FErrorLog);
+  return serving;
 }
 
 bool TCoreEngine::Listen() {
+  const TServerConfig& config = FSite->Config;
   try {
-    FSocket.Open(FSite->Config.Listen, FSite->Config.Port);
+    FSocket.Open(config.Listen, config.Port);
+    if (!config.TlsCertificate.empty() && config.TlsPort >= 0) FTlsSocket.Open(config.Listen, config.TlsPort);
     return true;
   } catch (const std::exception& e) {
     Log(e.what(), kLogError);
+    FSocket.Close();
     return false;
   }
 }
 
+void TCoreEngine::LogListening() {
+  const TServerConfig& config = FSite->Config;
+  bool httpsOnly = !config.TlsCertificate.empty() && config.TlsPort < 0;
+  Log(std::string("Listening on ") + (httpsOnly ? "https" : "http") + "://" +
+          EndpointText(config.Listen, FSocket.BoundPort()) + "/",
+      kLogInfo);
+  if (FTlsSocket.IsOpen())
+    Log("Listening on https://" + EndpointText(config.Listen, FTlsSocket.BoundPort()) + "/", kLogInfo);
+}
+
 void TCoreEngine::Start() {
+  std::lock_guard<std::mutex> hold(FLock);
   if (!FDaemon || FDaemon->Running()) return;
   if (!FSocket.IsOpen() && !Listen()) return;
   try {
-    FDaemon->Start(FSocket.Fd());
+    FDaemon->Start(FSocket.Fd(), FTlsSocket.IsOpen() ? FTlsSocket.Fd() : -1);
   } catch (const std::exception& e) {
     Log(e.what(), kLogError);
     FSocket.Close();
+    FTlsSocket.Close();
     return;
   }
-  Log("Listening on http://" + EndpointText(FSite->Config.Listen, FSocket.BoundPort()) + "/", kLogInfo);
+  LogListening();
 }
 
 void TCoreEngine::Stop() {
+  std::lock_guard<std::mutex> hold(FLock);
+  StopServing();
+}
+
+void TCoreEngine::StopServing() {
+  FinishRetiring(false);
   if (!FDaemon || !FDaemon->Running()) return;
   FDaemon->Stop();
   FSocket.Close();
+  FTlsSocket.Close();
   Log("Server stopped", kLogInfo);
 }
 
 void TCoreEngine::Done() {
-  Stop();
+  // First, so that no reload runs while the rest goes.
+  FSignals.reset();
+  std::lock_guard<std::mutex> hold(FLock);
+  StopServing();
   FSocket.Close();
+  FTlsSocket.Close();
   FDaemon.reset();
   FHandler.reset();
   FSite.reset();
+  FSessions.reset();
+  FCounters.reset();
   FExtensions.UnloadAll();
   FServer.OnLog = nullptr;
   FAccessLog.Close();

@@ -1,7 +1,5 @@
 #include "core/error_log.h"
 
-#include <unistd.h>
-
 #include <ctime>
 
 #include "core/log_file.h"
@@ -25,18 +23,11 @@ std::string LocalTimestamp() {
 TErrorLog::~TErrorLog() { Close(); }
 
 void TErrorLog::Open(const std::string& FileName, int32_t Level) {
-  int fd = FileName == "-" ? 2 : OpenLogFile(FileName);
-  Close();
-  FFd = fd;
-  FOwned = fd != 2;
+  FFd.Point(FileName == "-" ? 2 : OpenLogFile(FileName));
   FLevel = Level;
 }
 
-void TErrorLog::Close() {
-  if (FOwned) close(FFd);
-  FFd = 2;
-  FOwned = false;
-}
+void TErrorLog::Close() { FFd.Close(); }
 
 void TErrorLog::Write(const std::string& Text, int32_t Level) {
   if (Level > FLevel) return;
@@ -44,7 +35,7 @@ void TErrorLog::Write(const std::string& Text, int32_t Level) {
   line += LogLevelLabel(Level);
   line += Text;
   line += '\n';
-  WriteLogLine(FFd, line);
+  WriteLogLine(FFd.Fd(), line);
 }
 
 }  // namespace tarvel

@@ -6,6 +6,7 @@
 
 #include "core/basic_auth.h"
 #include "core/document_path.h"
+#include "core/extension_messages.h"
 #include "core/request_params.h"
 #include "rtl/exception.h"
 
@@ -88,8 +89,18 @@ TOutgoing CallExtension(MHD_Connection* Connection, TRequestContext& Context,
   info.Session = session.Session.get();
   FillRequest(Connection, Context, Request, Site, info);
   TIdPeerThread peer{Connection};
+  TExtensionMessages said;
+  Site.Counters.ExtensionEntered(Request.Library);
   std::string error = RunExtension(proc, peer, info, response);
+  Site.Counters.ExtensionLeft(Request.Library, !error.empty() || response.ResponseNo == 500);
   if (!error.empty()) return fail(error);
+  // The broker answers a failing handler with 500 itself and logs only at
+  // debug level, so the core reports it once more where the default
+  // LogLevel keeps it; the body the extension chose is still sent.
+  if (response.ResponseNo == 500)
+    Site.ErrorLog.Write("Extension " + Request.Library + " on " + Request.Document + " answered 500: " +
+                            (said.Last().empty() ? "no message logged" : said.Last()),
+                        kLogError);
   if (response.ResponseNo < 100 || response.ResponseNo > 599)
     return fail("invalid status " + std::to_string(response.ResponseNo));
   TOutgoing answer = ToOutgoing(response, info.Identity);

@@ -6,6 +6,7 @@ namespace tarvel {
 
 void TExtensionLibraries::Load(const std::string& Folder, const std::set<std::string>& Names,
                                const std::map<std::string, int32_t>& Limits, const TLogProc& Log) {
+  std::unique_lock<std::shared_mutex> hold(FLock);
   for (const std::string& name : Names) {
     if (FLibraries.count(name)) continue;
     try {
@@ -17,16 +18,23 @@ void TExtensionLibraries::Load(const std::string& Folder, const std::set<std::st
       FLibraries.emplace(name, std::move(entry));
       Log("Extension library " + name + " loaded", kLogInfo);
     } catch (const std::exception& e) {
-      Log(std::string("Extension library ") + name + " not available: " + e.what(), kLogError);
+      std::string why = e.what();
+      // The loader names the version the library was built for; say which one this is.
+      if (why.find("TARVEL_") != std::string::npos) why += " (this server is version " TARVEL_VERSION ")";
+      Log("Extension library " + name + " not available: " + why, kLogError);
     }
   }
 }
 
 TKxExtensionProc TExtensionLibraries::Find(const std::string& Name) const {
+  std::shared_lock<std::shared_mutex> hold(FLock);
   auto it = FLibraries.find(Name);
   return it == FLibraries.end() ? nullptr : it->second.Proc;
 }
 
-void TExtensionLibraries::UnloadAll() { FLibraries.clear(); }
+void TExtensionLibraries::UnloadAll() {
+  std::unique_lock<std::shared_mutex> hold(FLock);
+  FLibraries.clear();
+}
 
 }  // namespace tarvel

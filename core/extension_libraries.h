@@ -1,14 +1,15 @@
 // The extension libraries the configuration routes to, each loaded once
 // from the engine's module folder (<folder>/<name>.so) and kept until
 // UnloadAll, whose unloading runs every module instance's OnDestroy.
-// Lookups happen on every connection thread; Load and UnloadAll only while
-// no request is being served.
+// Lookups happen on every connection thread, and a reload loads libraries
+// while requests run; UnloadAll only while no request is being served.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <set>
+#include <shared_mutex>
 #include <string>
 
 #include "framework/core_contract/entry_points.h"
@@ -34,6 +35,7 @@ private:
     DynLib Library;
     TKxExtensionProc Proc = nullptr;
   };
+  mutable std::shared_mutex FLock;  // guards FLibraries
   std::map<std::string, TLibrary> FLibraries;
 };
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <thread>
 
 #include "framework/core_contract/running_work.h"
 #include "rtl/exception.h"
@@ -39,13 +40,29 @@ THttpDaemon::THttpDaemon(const TServerConfig& Config, TRequestHandler& Handler, 
 
 THttpDaemon::~THttpDaemon() { Stop(); }
 
-void THttpDaemon::Start(int ListenFd) {
+void THttpDaemon::Start(int ListenFd, int TlsFd) {
   if (FDaemon) return;
   FClosing = false;
   FWatchdog = std::make_unique<TConnectionWatchdog>(FConfig, FLog);
+  bool tls = !FConfig.TlsCertificate.empty();
+  try {
+    if (tls) FTls.Load(FConfig.TlsCertificate, FConfig.TlsKey);
+    FDaemon = Launch(ListenFd, tls && FConfig.TlsPort < 0);
+    if (tls && TlsFd >= 0) FTlsDaemon = Launch(TlsFd, true);
+  } catch (const std::exception&) {
+    if (FDaemon) MHD_stop_daemon(FDaemon);
+    FDaemon = nullptr;
+    FTls.Clear();
+    FWatchdog.reset();
+    throw;
+  }
+}
+
+MHD_Daemon* THttpDaemon::Launch(int ListenFd, bool Tls) {
   unsigned flags = MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL |
-                   MHD_USE_ITC | MHD_USE_ERROR_LOG;
-  FDaemon = MHD_start_daemon(
+                   MHD_USE_ITC | MHD_USE_ERROR_LOG | (Tls ? MHD_USE_TLS : 0);
+  MHD_OptionItem plain[] = {{MHD_OPTION_END, 0, nullptr}};
+  MHD_Daemon* daemon = MHD_start_daemon(
       flags, 0, nullptr, nullptr, &THttpDaemon::Access, this,
       MHD_OPTION_EXTERNAL_LOGGER, &THttpDaemon::LibraryMessage, this,
       MHD_OPTION_LISTEN_SOCKET, ListenFd,
@@ -56,24 +73,45 @@ void THttpDaemon::Start(int ListenFd) {
       MHD_OPTION_PER_IP_CONNECTION_LIMIT, static_cast<unsigned>(FConfig.MaxConnectionsPerIP),
       MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(FConfig.HeaderTimeout),
       MHD_OPTION_CONNECTION_MEMORY_LIMIT, ConnectionMemory(FConfig),
+      MHD_OPTION_ARRAY, Tls ? FTls.Options() : plain,
       MHD_OPTION_END);
-  if (!FDaemon) {
-    FWatchdog.reset();
-    throw Exception("The HTTP daemon could not be started");
-  }
+  if (!daemon)
+    throw Exception(Tls ? "The HTTPS daemon could not be started with " + FConfig.TlsCertificate + " and its key"
+                        : "The HTTP daemon could not be started");
+  return daemon;
+}
+
+void THttpDaemon::StopAccepting(bool ShutDownListener, bool ShutDownTlsListener) {
+  if (!FDaemon || FClosing) return;
+  FClosing = true;
+  // The sockets themselves may only be closed after the daemons have
+  // stopped; shutting them down now already refuses new clients.
+  MHD_socket listening = MHD_quiesce_daemon(FDaemon);
+  if (ShutDownListener && listening != MHD_INVALID_SOCKET) shutdown(listening, SHUT_RDWR);
+  listening = FTlsDaemon ? MHD_quiesce_daemon(FTlsDaemon) : MHD_INVALID_SOCKET;
+  if (ShutDownTlsListener && listening != MHD_INVALID_SOCKET) shutdown(listening, SHUT_RDWR);
+}
+
+void THttpDaemon::WaitForConnectionsToEnd(std::chrono::milliseconds Limit, const std::atomic<bool>& GiveUp) {
+  auto open = [](MHD_Daemon* Daemon) -> unsigned {
+    const MHD_DaemonInfo* info = Daemon ? MHD_get_daemon_info(Daemon, MHD_DAEMON_INFO_CURRENT_CONNECTIONS) : nullptr;
+    return info ? info->num_connections : 0;
+  };
+  auto end = std::chrono::steady_clock::now() + Limit;
+  while (FDaemon && !GiveUp && open(FDaemon) + open(FTlsDaemon) > 0 && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
 void THttpDaemon::Stop() {
   if (!FDaemon) return;
-  FClosing = true;
-  MHD_socket listening = MHD_quiesce_daemon(FDaemon);
-  // The socket itself may only be closed after the daemon has stopped;
-  // shutting it down now already refuses new clients.
-  if (listening != MHD_INVALID_SOCKET) shutdown(listening, SHUT_RDWR);
+  StopAccepting(true, true);
   FWatchdog->CloseIdle();
   WaitForRequestsInFlight();
   MHD_stop_daemon(FDaemon);
   FDaemon = nullptr;
+  if (FTlsDaemon) MHD_stop_daemon(FTlsDaemon);
+  FTlsDaemon = nullptr;
+  FTls.Clear();
   FWatchdog.reset();
 }
 
@@ -160,6 +198,8 @@ void THttpDaemon::Completed(void* Self, MHD_Connection*, void** RequestState, MH
 void THttpDaemon::ConnectionChange(void* Self, MHD_Connection* Connection, void** SocketState,
                                    MHD_ConnectionNotificationCode Change) {
   auto* daemon = static_cast<THttpDaemon*>(Self);
+  TServerCounters& counters = daemon->FHandler.Site().Counters;
+  Change == MHD_CONNECTION_NOTIFY_STARTED ? counters.ConnectionOpened() : counters.ConnectionClosed();
   if (Change == MHD_CONNECTION_NOTIFY_STARTED) {
     const MHD_ConnectionInfo* info = MHD_get_connection_info(Connection, MHD_CONNECTION_INFO_CONNECTION_FD);
     if (info) *SocketState = daemon->FWatchdog->Opened(info->connect_fd, RemoteAddress(Connection));

@@ -14,6 +14,7 @@
 #include <microhttpd.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -22,6 +23,7 @@
 #include "core/error_log.h"
 #include "core/request_handler.h"
 #include "core/server_config.h"
+#include "core/tls_credentials.h"
 
 namespace tarvel {
 
@@ -32,9 +34,21 @@ public:
   THttpDaemon(const THttpDaemon&) = delete;
   THttpDaemon& operator=(const THttpDaemon&) = delete;
 
-  // Serves the connections of ListenFd, which stays open and the caller's.
-  // Raises Exception when the daemon cannot start.
-  void Start(int ListenFd);
+  // Serves the connections of ListenFd, and HTTPS on TlsFd (-1: none);
+  // both stay open and the caller's. With [TLS] but no TLS port of its own,
+  // ListenFd speaks HTTPS. Raises Exception when the daemon cannot start.
+  void Start(int ListenFd, int TlsFd = -1);
+  // Stops taking new connections; the open ones are served on, each answer
+  // with "Connection: close". A socket shut down refuses new clients at
+  // once; one that is not keeps them waiting in its queue for the daemon
+  // that takes the socket over.
+  void StopAccepting(bool ShutDownListener, bool ShutDownTlsListener);
+  // After StopAccepting: waits until the clients have closed their
+  // connections (or the idle ones timed out), for at most Limit, and not
+  // once GiveUp is set.
+  void WaitForConnectionsToEnd(std::chrono::milliseconds Limit, const std::atomic<bool>& GiveUp);
+  // Stops accepting, closes the idle connections, lets the requests in
+  // flight finish (for a bounded time) and stops.
   void Stop();
   bool Running() const { return FDaemon != nullptr; }
 
@@ -49,6 +63,7 @@ private:
                                MHD_ConnectionNotificationCode Change);
   static void LibraryMessage(void* Self, const char* Format, va_list Arguments);
 
+  MHD_Daemon* Launch(int ListenFd, bool Tls);
   MHD_Result Serve(MHD_Connection* Connection, TRequestContext& Context, const char* Method,
                    const char* Version, const char* UploadData, size_t* UploadSize);
   void WaitForRequestsInFlight();
@@ -57,6 +72,8 @@ private:
   TRequestHandler& FHandler;
   TErrorLog& FLog;
   MHD_Daemon* FDaemon = nullptr;
+  MHD_Daemon* FTlsDaemon = nullptr;  // the second, HTTPS listener's
+  TTlsCredentials FTls;
   std::unique_ptr<TConnectionWatchdog> FWatchdog;
   std::atomic<bool> FClosing{false};
   std::mutex FFlightLock;  // guards FInFlight

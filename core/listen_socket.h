@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace tarvel {
 
@@ -22,6 +23,7 @@ public:
   void Close();
   bool IsOpen() const { return FFd >= 0; }
   int Fd() const { return FFd; }
+  void Swap(TListenSocket& Other) { std::swap(FFd, Other.FFd); }
   // The port actually bound (the chosen one when Port was 0).
   int32_t BoundPort() const;
 

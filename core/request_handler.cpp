@@ -2,9 +2,12 @@
 
 #include "core/basic_auth.h"
 #include "core/document_path.h"
+#include "core/error_pages.h"
 #include "core/extension_call.h"
 #include "core/request_checks.h"
 #include "core/request_params.h"
+#include "core/status_page.h"
+#include "core/tls_redirect.h"
 
 namespace tarvel {
 
@@ -43,13 +46,16 @@ MHD_Result TRequestHandler::Finish(MHD_Connection* Connection, TRequestContext& 
   TOutgoing answer = Context.Refused == 405   ? MethodNotAllowed("GET, HEAD, POST")
                      : Context.Refused != 0 ? StatusResponse(Context.Refused)
                                             : Serve(Connection, Context);
+  ApplyErrorPage(answer, FSite);
   return SendResponse(Connection, Context, answer, FSite, Closing || Context.Refused != 0);
 }
 
 TOutgoing TRequestHandler::Serve(MHD_Connection* Connection, TRequestContext& Context) {
+  if (FSite.Config.RedirectHTTP && !ArrivedOverTls(Connection)) return HttpsRedirect(Connection, Context, FSite);
   std::optional<std::string> document = DecodeDocumentPath(TargetPath(Context.RawURI));
   if (!document) return StatusResponse(400);
   if (*document == FSite.Config.LoginPath) return Login(Connection);
+  if (IsStatusRequest(FSite, *document)) return StatusPage(Connection, Context, FSite);
   TLocationMatch mount = FSite.Router.ByLocation(*document);
   std::string library = mount.Library;
   TResolvedDocument file = FSite.Root.Resolve(*document, FSite.Config.DirectoryIndex);

@@ -25,6 +25,7 @@ public:
   MHD_Result Body(MHD_Connection* Connection, TRequestContext& Context, const char* Data, size_t Size);
   // The request is complete: answer it.
   MHD_Result Finish(MHD_Connection* Connection, TRequestContext& Context, bool Closing);
+  TSite& Site() { return FSite; }
 
 private:
   TOutgoing Serve(MHD_Connection* Connection, TRequestContext& Context);

@@ -60,13 +60,15 @@ TOutgoing::TOutgoing(TOutgoing&& Other) noexcept
       FileSize(Other.FileSize),
       Headers(std::move(Other.Headers)),
       User(std::move(Other.User)),
-      BasicChallenge(Other.BasicChallenge) {}
+      BasicChallenge(Other.BasicChallenge),
+      CoreError(Other.CoreError) {}
 
 TOutgoing StatusResponse(int Status) {
   TOutgoing answer;
   answer.Status = Status;
   answer.ContentType = "text/plain";
   answer.Body = std::string(StatusText(Status));
+  answer.CoreError = Status >= 400;
   return answer;
 }
 
@@ -87,7 +89,9 @@ MHD_Result SendResponse(MHD_Connection* Connection, TRequestContext& Context, TO
                           : MHD_queue_response(Connection, static_cast<unsigned>(Answer.Status), response);
   MHD_destroy_response(response);
   Context.Answered = true;
-  if (queued == MHD_YES) LogAccess(Connection, Context, Answer, bytes, Site);
+  if (queued != MHD_YES) return queued;
+  Site.Counters.Answered(Answer.Status, Context.Method == "HEAD" ? 0 : bytes);
+  LogAccess(Connection, Context, Answer, bytes, Site);
   return queued;
 }
 

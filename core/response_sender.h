@@ -23,6 +23,7 @@ struct TOutgoing {
   std::vector<std::pair<std::string, std::string>> Headers;
   std::string User;            // the verified user, for the access log
   bool BasicChallenge = false;  // a 401 that asks for Basic credentials
+  bool CoreError = false;       // an error the core answers itself, which [ErrorPages] may dress
 
   TOutgoing() = default;
   ~TOutgoing();

@@ -6,20 +6,31 @@
 #include <memory>
 
 #include "config/ini_files.h"
+#include "config/site_config.h"
 #include "core/log_file.h"
+#include "core/operations_config.h"
 #include "rtl/exception.h"
 #include "rtl/strings.h"
 #include "rtl/text.h"
 
 namespace tarvel {
 
-namespace {
-
-[[noreturn]] void BadValue(std::string_view Section, std::string_view Key, std::string_view Value,
-                           std::string_view Why) {
+void BadValue(std::string_view Section, std::string_view Key, std::string_view Value, std::string_view Why) {
   throw Exception("Invalid value \"" + std::string(Value) + "\" for [" + std::string(Section) +
                   "] " + std::string(Key) + ": " + std::string(Why));
 }
+
+int32_t WholeNumber(std::string_view Section, std::string_view Key, const std::string& Text, int32_t Min,
+                    int32_t Max) {
+  int32_t value = 0;
+  auto [end, error] = std::from_chars(Text.data(), Text.data() + Text.size(), value);
+  if (error != std::errc() || end != Text.data() + Text.size()) BadValue(Section, Key, Text, "not a whole number");
+  if (value < Min || value > Max)
+    BadValue(Section, Key, Text, "allowed are " + std::to_string(Min) + " to " + std::to_string(Max));
+  return value;
+}
+
+namespace {
 
 // The section's name=value lines, names and values trimmed, lines without
 // a name skipped.
@@ -60,15 +71,7 @@ public:
 
   int32_t Number(std::string_view Key, int32_t Default, int32_t Min, int32_t Max) {
     std::string text = Text(Key, "");
-    if (text.empty()) return Default;
-    int32_t value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
-      BadValue("Server", Key, text, "not a whole number");
-    if (value < Min || value > Max)
-      BadValue("Server", Key, text,
-               "allowed are " + std::to_string(Min) + " to " + std::to_string(Max));
-    return value;
+    return text.empty() ? Default : WholeNumber("Server", Key, text, Min, Max);
   }
 
   TkvIniFile& Ini() { return FIni; }
@@ -153,7 +156,7 @@ void ReadUsers(TkvCustomIniFile& Ini, TServerConfig& Config) {
 
 }  // namespace
 
-std::string ServerConfigFile(const std::string& ServerRoot) { return ServerRoot + "conf/httpd.conf"; }
+std::string ServerConfigFile(const std::string& ServerRoot) { return SiteConfigFile(ServerRoot); }
 
 TServerConfig LoadServerConfig(const std::string& ServerRoot) {
   std::string file = ServerConfigFile(ServerRoot);
@@ -167,6 +170,7 @@ TServerConfig LoadServerConfig(const std::string& ServerRoot) {
   ReadRouting(reader.Ini(), config);
   ReadSessions(reader.Ini(), config);
   ReadUsers(reader.Ini(), config);
+  ReadOperationsSettings(reader.Ini(), config);
   return config;
 }
 

@@ -7,8 +7,11 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
+
+#include "core/address_list.h"
 
 namespace tarvel {
 
@@ -51,7 +54,29 @@ struct TServerConfig {
   std::string LoginPath = "/login";
   int32_t MaxFailures = 0;       // failed logins from one address before a lockout; 0: none
   int32_t LockoutSeconds = 300;
+
+  // [TLS]
+  std::string TlsCertificate;  // absolute; empty: no HTTPS
+  std::string TlsKey;          // absolute
+  int32_t TlsPort = -1;        // a second listener for HTTPS; -1: the main one speaks HTTPS
+  bool RedirectHTTP = false;   // plain requests are sent to https (needs TlsPort)
+
+  // [ErrorPages] status -> request path of the page sent in place of the
+  // core's own plain-text error answer
+  std::map<int32_t, std::string> ErrorPages;
+  bool JsonAccessLog = false;  // [Server] LogFormat=json
+
+  // [Status]
+  std::string StatusLocation;  // empty: no status page
+  TAddressList StatusAllow;
 };
+
+// Raise the reader's Exception "Invalid value "<Value>" for [<Section>] <Key>: <Why>".
+[[noreturn]] void BadValue(std::string_view Section, std::string_view Key, std::string_view Value,
+                           std::string_view Why);
+// Text as a whole number from Min to Max, or BadValue.
+int32_t WholeNumber(std::string_view Section, std::string_view Key, const std::string& Text, int32_t Min,
+                    int32_t Max);
 
 // The file that LoadServerConfig reads.
 std::string ServerConfigFile(const std::string& ServerRoot);

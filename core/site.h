@@ -1,5 +1,6 @@
-// Everything a request is served from, built once by InitTarvel and shared
-// read-only by every connection thread (the session store locks itself).
+// Everything a request is served from, built by InitTarvel and again by each
+// reload, and shared read-only by every connection thread (the session store
+// locks itself).
 #pragma once
 
 #include <string>
@@ -13,19 +14,21 @@
 #include "core/password_file.h"
 #include "core/request_router.h"
 #include "core/server_config.h"
+#include "core/server_counters.h"
 #include "core/session_store.h"
 #include "framework/core_contract/records.h"
 
 namespace tarvel {
 
 struct TSite {
-  TSite(TServerConfig AConfig, TErrorLog& AErrorLog, TAccessLog& AAccessLog,
-        TExtensionLibraries& AExtensions, TIdHTTPServer& AServer)
+  TSite(TServerConfig AConfig, TSessionStore& ASessions, TServerCounters& ACounters, TErrorLog& AErrorLog,
+        TAccessLog& AAccessLog, TExtensionLibraries& AExtensions, TIdHTTPServer& AServer)
       : Config(std::move(AConfig)),
         Root(Config.DocumentRoot),
         Router(Config.Locations, Config.Extensions),
         Mime(Config.MimeTypes),
-        Sessions(Config.SessionTimeout, Config.MaxSessions),
+        Sessions(ASessions),
+        Counters(ACounters),
         Logins(Config.MaxFailures, Config.LockoutSeconds),
         ErrorLog(AErrorLog),
         AccessLog(AAccessLog),
@@ -36,7 +39,8 @@ struct TSite {
   const TDocumentRoot Root;
   const TRequestRouter Router;
   const TMimeTypes Mime;
-  TSessionStore Sessions;
+  TSessionStore& Sessions;  // outlives a reload, so nobody is logged out by one
+  TServerCounters& Counters;  // outlives a reload too
   TPasswordFile Users;  // filled before serving starts, read-only after
   TLoginGuard Logins;
   TErrorLog& ErrorLog;

@@ -7,6 +7,7 @@
 
 #include "host/core_binding.h"
 #include "host/server_control.h"
+#include "host/service_notify.h"
 
 namespace tarvel {
 
@@ -44,8 +45,10 @@ int RunConsole(const std::string& ModuleFolder) {
     return 1;
   }
   std::cerr << "tarvel: running; press Ctrl+C to stop" << std::endl;
+  NotifyReady("Serving");
   int received = 0;
   sigwait(&signals, &received);
+  NotifyStopping();
   std::cerr << "tarvel: stopping" << std::endl;
   control.FormClose();
   return 0;

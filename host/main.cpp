@@ -1,4 +1,4 @@
-// tarvel [--console] [--root DIR] [--version] [--help]
+// tarvel [--console | --test-config] [--root DIR] [--version] [--help]
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -6,6 +6,7 @@
 #include <iostream>
 #include <string>
 
+#include "host/config_test_command.h"
 #include "host/console_host.h"
 #ifdef TARVEL_TRAY
 #include "host/tray/desktop_probe.h"
@@ -16,14 +17,16 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: tarvel [--console] [--root DIR] [--version] [--help]\n"
-    "  --console   run in the foreground until Ctrl+C (also when no display is available)\n"
-    "  --root DIR  the server root, holding conf/httpd.conf (default: the folder above bin/)\n"
-    "  --version   print the version and exit\n"
-    "  --help      print this text and exit\n";
+    "Usage: tarvel [--console | --test-config] [--root DIR] [--version] [--help]\n"
+    "  --console      run in the foreground until Ctrl+C (also when no display is available)\n"
+    "  --test-config  check the configuration, print each problem, exit 0 when it can serve, else 1\n"
+    "  --root DIR     the server root, holding conf/httpd.conf (default: the folder above bin/)\n"
+    "  --version      print the version and exit\n"
+    "  --help         print this text and exit\n";
 
 struct TOptions {
   bool Console = false;
+  bool TestConfig = false;
   std::string Root;
 };
 
@@ -38,6 +41,8 @@ int ParseOptions(int argc, char** argv, TOptions& Options) {
     std::string arg = argv[i];
     if (arg == "--console") {
       Options.Console = true;
+    } else if (arg == "--test-config") {
+      Options.TestConfig = true;
     } else if (arg == "--root" && i + 1 < argc) {
       Options.Root = argv[++i];
     } else if (arg == "--help") {
@@ -70,6 +75,7 @@ int main(int argc, char** argv) {
     setenv("TARVEL_ROOT", options.Root.c_str(), 1);
   }
   std::string modules = tarvel::ExecutableFolder() + "../lib/tarvel/";
+  if (options.TestConfig) return tarvel::RunConfigTest(modules);
 #ifdef TARVEL_TRAY
   if (!options.Console) {
     // Asked before any Qt application exists: without a display Qt ends the process.

@@ -7,7 +7,8 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libmicrohttpd-dev libcurl4-openssl-dev libcrypt-dev libssl-dev
+  libmicrohttpd-dev libgnutls28-dev libcurl4-openssl-dev libcrypt-dev libssl-dev libsystemd-dev
+  curl openssl
   unixodbc unixodbc-dev libsqliteodbc odbc-postgresql sqlite3
   postgresql
   qt6-base-dev xvfb trayer xdotool imagemagick fonts-dejavu-core

@@ -4,9 +4,9 @@
 // lines of [ODBC] in conf/httpd.conf, read whenever the module instance is
 // not connected, so a fixed configuration is picked up after a failed
 // connect without a restart.
+#include "config/site_config.h"
 #include "db/lookup_statement.h"
 #include "db/odbc_components.h"
-#include "config/ini_files.h"
 #include "extensions/odbc/root_marker.h"
 #include "framework/extension_library.h"
 
@@ -44,11 +44,7 @@ private:
 
   // A configuration file that cannot be read is left to the broker (500).
   void LoadConnectionAttributes(const std::string& ServerRoot) {
-    DataBase->Params.Clear();
-    {
-      TkvIniFile ini(ServerRoot + "conf/httpd.conf");
-      ini.ListSectionLines("ODBC", DataBase->Params);
-    }
+    ReadSiteSection(ServerRoot, "ODBC", DataBase->Params);
     for (int i = 0; i < DataBase->Params.Count(); ++i)
       DataBase->Params.Put(i, ReplaceRootMarker(DataBase->Params.Get(i), ServerRoot));
   }

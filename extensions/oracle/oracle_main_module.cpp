@@ -3,7 +3,7 @@
 // schema.table), D the column returned and I the column compared with the
 // key. Database, UserName and Password come from [Oracle] in
 // conf/httpd.conf, read whenever the module instance is not connected.
-#include "config/ini_files.h"
+#include "config/site_config.h"
 #include "db/lookup_statement.h"
 #include "db/oracle_components.h"
 #include "framework/extension_library.h"
@@ -42,12 +42,11 @@ private:
   // set) when that fails. A configuration file that cannot be read is left
   // to the broker (500).
   bool Connect(TIdHTTPRequestInfo* RequestInfo, TIdHTTPResponseInfo* ResponseInfo) {
-    {
-      TkvIniFile ini(RequestInfo->ServerRoot + "conf/httpd.conf");
-      DataBase->LogonDatabase = ini.GetText("Oracle", "Database", "");
-      DataBase->LogonUsername = ini.GetText("Oracle", "UserName", "");
-      DataBase->LogonPassword = ini.GetText("Oracle", "Password", "");
-    }
+    TStringList logon;
+    ReadSiteSection(RequestInfo->ServerRoot, "Oracle", logon);
+    DataBase->LogonDatabase = logon.Values("Database");
+    DataBase->LogonUsername = logon.Values("UserName");
+    DataBase->LogonPassword = logon.Values("Password");
     if (DataBase->LogonDatabase.empty()) {
       ResponseInfo->SetResponseNo(404);
       LogToServer(RequestInfo, "Interbase connect attempt with empty database name", kLogDebug);

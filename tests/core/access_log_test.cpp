@@ -42,5 +42,23 @@ TEST(core_AccessLog, LinesFollowTheCombinedLogFormat) {
             "\"http://x/\" \"curl/8\"\n");
 }
 
+TEST(core_AccessLog, JsonLinesAreOneObjectEachWithClientTextEscaped) {
+  setenv("TZ", "Europe/Berlin", 1);
+  tzset();
+  TAccessEntry entry;
+  entry.RemoteIP = "::1";
+  entry.RequestLine = "GET /a\"b\\c\n HTTP/1.1";
+  entry.Status = 200;
+  entry.Bytes = 12;
+  entry.UserAgent = std::string("x\0\x7f\xc3\xa9", 5);
+  entry.Time = 971185536;  // 10 Oct 2000 15:45:36 in Berlin (summer time)
+  EXPECT_EQ(FormatAccessJson(entry),
+            "{\"time\":\"2000-10-10T15:45:36+02:00\",\"remote\":\"::1\",\"user\":null,"
+            "\"request\":\"GET /a\\\"b\\\\c\\u000a HTTP/1.1\",\"status\":200,\"bytes\":12,\"referer\":null,"
+            "\"user_agent\":\"x\\u0000\\u007f\xc3\xa9\"}\n");
+  setenv("TZ", "UTC", 1);
+  tzset();
+}
+
 }  // namespace
 }  // namespace tarvel

@@ -6,12 +6,14 @@
 //
 //   .../count   counts this session's requests in the session's Content
 //   .../throw   throws something that is not an error of the common type
+//   .../fail    raises an error of the common type, which the broker answers
 //   a "gate" parameter holds the request until the test opens the gate
 //   anything else echoes the records as name=value lines
 #include <fstream>
 #include <string>
 
 #include "framework/extension_library.h"
+#include "rtl/exception.h"
 #include "tests/support/gate.h"
 
 namespace tarvel::testing {
@@ -53,6 +55,7 @@ private:
     FServerRoot = Request.ServerRoot;
     if (Gate* gate = Gate::From(Request.Params.Values("gate"))) gate->Enter();
     if (EndsWith(Request.Document, "/throw")) throw 42;
+    if (EndsWith(Request.Document, "/fail")) throw Exception("probe failed on purpose");
     std::string body;
     if (EndsWith(Request.Document, "/count")) {
       int count = std::stoi("0" + Request.Session->ReadValue("count")) + 1;

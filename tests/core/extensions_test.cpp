@@ -10,6 +10,7 @@
 #include "rtl/strings.h"
 #include "tests/support/gate.h"
 #include "tests/core/site_fixture.h"
+#include "tests/support/build_paths.h"
 
 namespace tarvel::testing {
 namespace {
@@ -192,6 +193,19 @@ TEST_F(core_Extensions, AnythingThrownOutOfAnExtensionIs500AndServingGoesOn) {
   EXPECT_EQ(Client().Get("/page.html").Status, 200);
 }
 
+TEST_F(core_Extensions, AFailureTheBrokerAnswersLeavesOneErrorLineAtTheDefaultLevel) {
+  Serve("LogLevel=6");
+  EXPECT_EQ(Client().Get("/probe/fail?x=1").Status, 500);
+  std::string log = Server->ErrorLog();
+  size_t errors = 0;  // the site's password file has an error line of its own
+  for (size_t at = log.find("[error]  Extension"); at != std::string::npos; at = log.find("[error]", at + 1)) ++errors;
+  EXPECT_EQ(errors, 1u) << log;
+  EXPECT_NE(log.find("[error]  Extension CoreProbe on /fail answered 500: probe failed on purpose\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("[debug]"), std::string::npos) << "the extension's own line stays at its level";
+}
+
 TEST_F(core_Extensions, APoolErrorOfTheRequestFilterKindIs500) {
   Serve("", "[Limits]\nCoreProbe=1\n");
   Gate gate;
@@ -203,6 +217,17 @@ TEST_F(core_Extensions, APoolErrorOfTheRequestFilterKindIs500) {
   EXPECT_EQ(refused.Status, 500);
   EXPECT_NE(Server->ErrorLog().find("Too many active connections"), std::string::npos);
   EXPECT_EQ(Client().Get("/probe/echo").Status, 200);
+}
+
+TEST_F(core_Extensions, ALibraryBuiltForAnotherVersionIsRefusedNamingBothVersions) {
+  Site.Link("lib/CoreProbeOld.so", TestModule("CoreProbeOld"));
+  Serve("", "[Locations]\n/old/=CoreProbeOld\n");
+  EXPECT_EQ(Client().Get("/old/x").Status, 500);
+  EXPECT_EQ(Client().Get("/sub/page.probe").Status, 200) << "the libraries of this version serve on";
+  std::string log = Server->ErrorLog();
+  for (const char* part : {"[error]  Extension library CoreProbeOld not available: ", "CoreProbeOld.so",
+                           "version `TARVEL_0.0.0' not found", "(this server is version "})
+    EXPECT_NE(log.find(part), std::string::npos) << part << " in\n" << log;
 }
 
 TEST_F(core_Extensions, AnUnloadableLibraryGives500) {

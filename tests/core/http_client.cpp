@@ -50,6 +50,19 @@ THttpClient::~THttpClient() {
   curl_easy_cleanup(FCurl);
 }
 
+void THttpClient::UseTls(const std::string& CaFile, long MaxVersion) {
+  FBase.replace(0, 4, "https");
+  curl_easy_setopt(FCurl, CURLOPT_CAINFO, CaFile.c_str());
+  if (MaxVersion == 0) return;
+  curl_easy_setopt(FCurl, CURLOPT_SSLVERSION, CURL_SSLVERSION_TLSv1_0 | MaxVersion);
+  curl_easy_setopt(FCurl, CURLOPT_SSL_CIPHER_LIST, "DEFAULT:@SECLEVEL=0");
+}
+
+void THttpClient::BindLocal(const std::string& Address) {
+  std::string local = "host!" + Address;
+  curl_easy_setopt(FCurl, CURLOPT_INTERFACE, local.c_str());
+}
+
 void THttpClient::KeepCookies() { curl_easy_setopt(FCurl, CURLOPT_COOKIEFILE, ""); }
 
 void THttpClient::SetCredentials(const std::string& User, const std::string& Password) {

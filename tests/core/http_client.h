@@ -33,6 +33,13 @@ public:
   void SetCredentials(const std::string& User, const std::string& Password);
   void AddHeader(const std::string& Line);
   void SetUserAgent(const std::string& Agent);
+  // Speaks HTTPS, trusting the certificates of CaFile only. MaxVersion
+  // (CURL_SSLVERSION_MAX_...) caps the protocol the client offers; any
+  // cap also lets the client offer protocols its library disables by
+  // default, so the server's refusal is what is tested.
+  void UseTls(const std::string& CaFile, long MaxVersion = 0);
+  // Connects from this local address (another loopback address, say).
+  void BindLocal(const std::string& Address);
 
   // Target is sent exactly as given ("/a/../b" is not tidied up).
   THttpReply Get(const std::string& Target);

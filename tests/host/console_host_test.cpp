@@ -5,6 +5,8 @@
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -113,6 +115,41 @@ TEST_F(host_Console, RunsTheCoreUntilASignalThenStopsItInOrder) {
   }
 }
 
+// A stand-in for systemd's notification socket.
+class TNotifySocket {
+public:
+  explicit TNotifySocket(const std::string& Path) : FFd(socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", Path.c_str());
+    bind(FFd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    timeval wait{10, 0};
+    setsockopt(FFd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+  }
+  ~TNotifySocket() { close(FFd); }
+  std::string Next() {
+    char text[512];
+    ssize_t n = recv(FFd, text, sizeof text, 0);
+    return n > 0 ? std::string(text, static_cast<size_t>(n)) : "(nothing)";
+  }
+
+private:
+  int FFd;
+};
+
+TEST_F(host_Console, TellsTheServiceManagerWhenItIsReadyAndWhenItStops) {
+  UseCore(FakeCoreFolder("complete") + "TarvelCore.so");
+  TNotifySocket manager(Root + "notify");
+  setenv("NOTIFY_SOCKET", (Root + "notify").c_str(), 1);
+  Launch({"--console"});
+  unsetenv("NOTIFY_SOCKET");
+  EXPECT_EQ(manager.Next(), "READY=1\nSTATUS=Serving");
+  EXPECT_NE(Log.Calls().find("StartTarvel"), std::string::npos) << "ready only once the core serves";
+  kill(Pid, SIGTERM);
+  EXPECT_EQ(manager.Next(), "STOPPING=1\nSTATUS=Stopping");
+  EXPECT_EQ(Wait(), 0);
+}
+
 TEST_F(host_Console, ACoreErrorIsReportedAndNothingFurtherIsCalled) {
   EXPECT_EQ(Run({"--console"}), 1) << "no library at all";
   std::string said = ReadFile(Root + "stderr");
@@ -142,6 +179,26 @@ TEST_F(host_Console, OptionsAreCheckedBeforeAnythingIsLoaded) {
   EXPECT_EQ(Run({"--root", Root + "missing"}), 2);
   EXPECT_NE(ReadFile(Root + "stderr").find("not a folder"), std::string::npos);
   EXPECT_EQ(Log.Calls(), "");
+}
+
+TEST_F(host_Console, TestConfigReportsProblemsWithoutStartingAnything) {
+  UseCore(FakeCoreFolder("complete") + "TarvelCore.so");
+  std::string site = Root + "site/";
+  fs::create_directories(site + "conf");
+  fs::create_directories(site + "htdocs");
+  std::ofstream(site + "conf/httpd.conf") << "[Server]\nPort=x\n[Extensions]\n.trvs=trvs\n[Shop]\nOpen=1\n";
+  EXPECT_EQ(Run({"--test-config", "--root", site}), 1);
+  std::string said = ReadFile(Root + "stdout");
+  EXPECT_NE(said.find("conf/httpd.conf: error: [Server] Port=x: not a whole number\n"), std::string::npos) << said;
+  EXPECT_NE(said.find("error: [Extensions] .trvs=trvs: no library " + Root + "bin/../lib/tarvel/trvs.so"),
+            std::string::npos)
+      << said;
+  EXPECT_NE(said.find("2 error(s), 1 warning(s)"), std::string::npos) << said;
+
+  std::ofstream(site + "conf/httpd.conf") << "[Server]\nPort=8080\n[Shop]\nOpen=1\n";
+  EXPECT_EQ(Run({"--root", site, "--test-config"}), 0);
+  EXPECT_NE(ReadFile(Root + "stdout").find("0 error(s), 1 warning(s); configuration OK"), std::string::npos);
+  EXPECT_EQ(Log.Calls(), "") << "the core is never loaded";
 }
 
 size_t Discard(char*, size_t Size, size_t Count, void*) { return Size * Count; }
