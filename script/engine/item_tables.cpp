@@ -62,6 +62,12 @@ void TDataItemTable::Clear() {
   }
 }
 
+void TDataItemTable::ShareAll(const TDataItemTable& other) {
+  Clear();
+  Entries_.reserve(other.Entries_.size());
+  for (const TEntry& e : other.Entries_) Entries_.push_back(TEntry{e.Item, false});
+}
+
 // --- TItemTables -----------------------------------------------------------
 
 template <class Item>
@@ -101,10 +107,7 @@ TDataItem* TItemTables::SetDataItem(std::string_view name, const THostValue& v) 
   return item;
 }
 
-void TItemTables::ResetDataItems() {
-  DataItems.Clear();
-  for (int i = 0; i < HostItems.Count(); ++i) DataItems.InsertShared(HostItems.At(i));
-}
+void TItemTables::ResetDataItems() { DataItems.ShareAll(HostItems); }
 
 void TItemTables::ClearScriptVariables() {
   for (int i = 0; i < DataItems.Count(); ++i) {

@@ -37,6 +37,9 @@ public:
   bool Remove(const TDataItem* item);
   // Frees the owned items and empties the table.
   void Clear();
+  // Clears the table and lets it see every item of other, already in
+  // order, without comparing a name.
+  void ShareAll(const TDataItemTable& other);
 
 private:
   struct TEntry {

@@ -1,6 +1,7 @@
 #include "script/libs/event_bindings.h"
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <vector>
 
@@ -19,6 +20,9 @@ namespace tarvel {
 namespace {
 
 using TBindingList = std::vector<std::unique_ptr<TEventResponseObj>>;
+
+// Bindings alive anywhere (listed or set aside), read without the lock.
+std::atomic<size_t> gBindingCount{0};
 
 // The binding map (by upper-case event name) and the bindings set aside
 // because their code was running when they were dropped. Both guarded by
@@ -52,6 +56,7 @@ TEventResponseObj::TEventResponseObj(TWebScript* parent, TObject* host, std::str
       EventName(UpperCase(eventName)),
       Code(std::move(code)),
       Link(std::make_shared<TEventResponseObj*>(this)) {
+  gBindingCount.fetch_add(1, std::memory_order_relaxed);
   TObjectBridge& bridge = TObjectBridge::Instance();
   EventScript = std::make_unique<TWebScript>(nullptr);
   auto* utils = Create<TwsUtilsLib>(EventScript.get());
@@ -75,7 +80,10 @@ TEventResponseObj::TEventResponseObj(TWebScript* parent, TObject* host, std::str
   if (p && p->SetHandler && handler) p->SetHandler(*host, handler(this));
 }
 
-TEventResponseObj::~TEventResponseObj() { *Link = nullptr; }
+TEventResponseObj::~TEventResponseObj() {
+  *Link = nullptr;
+  gBindingCount.fetch_sub(1, std::memory_order_relaxed);
+}
 
 void TEventResponseObj::ResetHostEvent() {
   if (!HostObject) return;
@@ -269,6 +277,7 @@ void DiscardScriptBindings(TWebScript* script) {
 }
 
 void DropFinishedBindings(const TWebScript* script) {
+  if (gBindingCount.load(std::memory_order_relaxed) == 0) return;  // no lock at the end of every run
   std::vector<std::unique_ptr<TEventResponseObj>> destroy;
   {
     std::lock_guard lock(TObjectBridge::Instance().Mutex());

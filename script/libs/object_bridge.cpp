@@ -338,7 +338,10 @@ void TObjectBridge::ObjectDestroyed(TObject* object, int32_t handle) {
   auto& tracked = bridge.Tracked_;
   auto at = std::lower_bound(tracked.begin(), tracked.end(), object,
                              [](const TAllocatedObj& r, const TObject* o) { return r.Object < o; });
-  while (at != tracked.end() && at->Object == object) at = tracked.erase(at);
+  while (at != tracked.end() && at->Object == object) {
+    if (at->FreeAtEnd) bridge.ToFreeAtEnd_.fetch_sub(1, std::memory_order_relaxed);
+    at = tracked.erase(at);
+  }
   bridge.Protected_.erase(object);
   ForgetBindingsOf(object);
 }
@@ -400,11 +403,13 @@ void TObjectBridge::Track(TObject* object, const TWebScript* script, bool freeAt
   auto at = std::lower_bound(Tracked_.begin(), Tracked_.end(), object,
                              [](const TAllocatedObj& r, const TObject* o) { return r.Object < o; });
   if (at != Tracked_.end() && at->Object == object) {
+    if (at->FreeAtEnd && !freeAtEnd) ToFreeAtEnd_.fetch_sub(1, std::memory_order_relaxed);
     at->FreeAtEnd = at->FreeAtEnd && freeAtEnd;
     return;
   }
   EnsureHandle(object);
   Tracked_.insert(at, TAllocatedObj{object, script, freeAtEnd});
+  if (freeAtEnd) ToFreeAtEnd_.fetch_add(1, std::memory_order_relaxed);
 }
 
 // A handle, even one handed to no engine, makes the object tell the bridge
@@ -428,6 +433,9 @@ void TObjectBridge::ReleaseScriptObjects(const TWebScript* script) {
   // may destroy others (a component's owned components), which leave the
   // table as they go, so each is looked at again before its turn.
   DropFinishedBindings(script);
+  // The end of every run comes here: a run that created nothing to free
+  // (every page that uses no object) takes no lock.
+  if (ToFreeAtEnd_.load(std::memory_order_relaxed) == 0) return;
   std::vector<std::pair<TObject*, int32_t>> release;
   {
     std::lock_guard lock(Mutex_);
@@ -435,6 +443,7 @@ void TObjectBridge::ReleaseScriptObjects(const TWebScript* script) {
     for (auto& r : Tracked_) {
       if ((!script || r.Script == script) && r.FreeAtEnd) {
         release.emplace_back(r.Object, r.Object->ObjectHandle());
+        ToFreeAtEnd_.fetch_sub(1, std::memory_order_relaxed);
       } else {
         *keep++ = r;
       }
@@ -477,6 +486,7 @@ void TObjectBridge::Unload() {
   ReleaseScriptObjects(nullptr);
   std::lock_guard lock(Mutex_);
   Tracked_.clear();
+  ToFreeAtEnd_.store(0, std::memory_order_relaxed);
 }
 
 // --- Protection ------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <any>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -217,6 +218,9 @@ private:
   std::vector<TRegisteredType> Types_;                       // registration order
   std::vector<std::pair<std::string, TEventHandler>> Events_; // registration order
   std::vector<TAllocatedObj> Tracked_;                       // by object reference
+  // How many tracked records are to be freed at the end of their run;
+  // changed under the lock, read without it.
+  std::atomic<size_t> ToFreeAtEnd_{0};
   std::vector<std::string> Excluded_;                        // class names never exposed
   std::vector<std::string> Reserved_;                        // names that get "_" in front
   std::map<const TClassRef*, int32_t> ClassHandles_;

@@ -47,10 +47,9 @@ void TObjectLibraries::Attach(TWebScript& engine) {
 
 void TObjectLibraries::RestorePage() {
   if (!Attached()) return;
-  TObjectBridge& bridge = TObjectBridge::Instance();
-  const TValue handle(bridge.HandOut(Page, Attachment_.Script));
   const TDataItem* item = Attachment_.Script->FindHostItem(kPageComponentName);
-  if (item && item->Value == handle) return;
+  if (item && item->Value == TValue(Page->ObjectHandle())) return;  // the common case: no lock
+  const TValue handle(TObjectBridge::Instance().HandOut(Page, Attachment_.Script));
   TRunningScript scope(Attachment_.Script);
   Attachment_.Script->SetHostVariable(kPageComponentName, handle);
 }
