@@ -7,18 +7,6 @@
 
 namespace tarvel {
 
-namespace {
-
-bool IsValidIdent(std::string_view s) {
-  auto alpha = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
-  if (s.empty() || !alpha(s[0])) return false;
-  for (char c : s)
-    if (!alpha(c) && !(c >= '0' && c <= '9')) return false;
-  return true;
-}
-
-}  // namespace
-
 TComponent::TComponent(TComponent* AOwner) {
   if (AOwner) AOwner->InsertComponent(this);
 }
@@ -133,6 +121,13 @@ void TComponent::RemoveComponent(TComponent* AComponent) {
   FComponents.erase(std::remove(FComponents.begin(), FComponents.end(), AComponent),
                     FComponents.end());
   AComponent->FOwner = nullptr;
+}
+
+void FreeObject(TObject* AObject) {
+  if (auto* component = dynamic_cast<TComponent*>(AObject))
+    Free(component);
+  else
+    delete AObject;
 }
 
 void Free(TComponent* AComponent) {

@@ -90,6 +90,8 @@ private:
 
 // Destroys a component the way its owner would: BeforeDestruction, then delete.
 void Free(TComponent* AComponent);
+// Destroys any object: a component as Free does, anything else by delete.
+void FreeObject(TObject* AObject);
 
 // Builds a component and completes it (AfterConstruction).
 template <class T, class... Args>

@@ -16,5 +16,8 @@ inline bool SameText(std::string_view a, std::string_view b) { return CompareTex
 std::string Trim(std::string_view s);
 std::string TrimLeft(std::string_view s);
 std::string TrimRight(std::string_view s);
+// An identifier: not empty, an ASCII letter or "_" first, then ASCII
+// letters, digits and "_".
+bool IsValidIdent(std::string_view s);
 
 }  // namespace tarvel

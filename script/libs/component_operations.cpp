@@ -2,6 +2,7 @@
 // component or persistent object.
 #include "rtl/component.h"
 #include "rtl/events.h"
+#include "rtl/text.h"
 #include "script/engine/script_errors.h"
 #include "script/engine/value_convert.h"
 #include "script/engine/web_script.h"
@@ -35,25 +36,10 @@ TObject* Construct(const TClassRef& cls, TComponent* owner) {
   return cls.Construct();
 }
 
-void Release(TObject* object) {
-  if (auto* component = dynamic_cast<TComponent*>(object))
-    Free(component);
-  else
-    delete object;
-}
-
-bool IsValidIdentifier(const std::string& s) {
-  auto first = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
-  if (s.empty() || !first(s[0])) return false;
-  for (char c : s)
-    if (!first(c) && !(c >= '0' && c <= '9')) return false;
-  return true;
-}
-
 void PersistentCreation(TMethodFunc& f, int, const TArgList& args, TValue& result) {
   const TClassRef* cls = Bridge().ClassArgument(args.Items(0)->Eval());
   const std::string id = ValueToText(args.Items(1)->Eval());
-  if (!IsValidIdentifier(id)) throw ERTE(id + " no es un identificador válido.");
+  if (!IsValidIdent(id)) throw ERTE(id + " no es un identificador válido.");
   if (f.Engine->FindHostItem(id)) throw ERTE("Ya existe una variable con id " + id);
   TComponent* owner = OptionalComponent(args, 2);
   TObject* object = Construct(*cls, owner);
@@ -61,7 +47,7 @@ void PersistentCreation(TMethodFunc& f, int, const TArgList& args, TValue& resul
     try {
       component->SetName(id);
     } catch (...) {
-      Release(object);
+      FreeObject(object);
       throw;
     }
   }
@@ -75,7 +61,7 @@ void PersistentCreation(TMethodFunc& f, int, const TArgList& args, TValue& resul
 void Destroy(TMethodFunc&, int, const TArgList& args, TValue&) {
   TObject* object = ObjectArg(args, 0);
   Bridge().CheckChangeable(object);
-  Release(object);
+  FreeObject(object);
 }
 
 void AssignObject(TMethodFunc&, int, const TArgList& args, TValue&) {

@@ -456,10 +456,7 @@ void TObjectBridge::ReleaseScriptObjects(const TWebScript* script) {
       if (Handles_.Object(handle) != object) continue;  // gone with another one
     }
     try {
-      if (auto* component = dynamic_cast<TComponent*>(object))
-        Free(component);
-      else
-        delete object;
+      FreeObject(object);
     } catch (...) {
       // A failing release does not stop the others.
     }
