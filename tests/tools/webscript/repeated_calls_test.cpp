@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "script/libs/object_bridge.h"
 #include "script_case.h"
 
 namespace tarvel::testing {
@@ -16,9 +17,10 @@ namespace {
 
 // Variables set from the pass number k before the expression runs: their
 // types stay, their values change (the divisors among them are 0 on one
-// pass).
+// pass; h1 lies where object handles do).
 constexpr const char* kSetUp =
-    "i1 := k * 3 - 6; i2 := k - 3; f1 := k / 4; s1 := 'ab'; s2 := 'b'; b1 := k > 1; a[k - 1] := k * 7; ";
+    "i1 := k * 3 - 6; i2 := k - 3; f1 := k / 4; s1 := 'ab'; s2 := 'b'; b1 := k > 1; a[k - 1] := k * 7; "
+    "h1 := 1073741823 + k; ";
 
 // Expressions of a wanted type, with now and then an operand of another
 // type, so that some fail the pattern check too.
@@ -61,7 +63,7 @@ private:
   // compiling.
   std::string Leaf(TWant want) {
     static const std::vector<std::vector<std::string>> leaves = {
-        {"i1", "i2", "k", "a[k - 1]", "i1", "i2", "7", "-3", "2147483647"},
+        {"i1", "i2", "k", "a[k - 1]", "i1", "i2", "7", "-3", "2147483647", "h1", "1073741824"},
         {"f1", "f1", "2.5"},
         {"s1", "s2", "'a'"},
         {"b1", "b1", "true"},
@@ -84,7 +86,7 @@ std::string OnePassText(const std::string& expression, int k) {
   return "SetArray(a, INTEGER, 3); k := " + std::to_string(k) + "; " + kSetUp + "Send(\n" + expression + "\n, '|')";
 }
 
-TEST(RepeatedCalls, ShortcutsAgreeWithTheGeneralCall) {
+void CheckShortcutsAgreeWithTheGeneralCall() {
   TExpressionMaker maker(20261215);
   int compileFailures = 0, failedPasses = 0, laterFailures = 0;
   for (int n = 0; n < 600; ++n) {
@@ -119,6 +121,16 @@ TEST(RepeatedCalls, ShortcutsAgreeWithTheGeneralCall) {
   // The cases cover failures on the shortcut's passes, and runs that end well.
   EXPECT_GT(laterFailures, 10);
   EXPECT_LT(failedPasses + compileFailures, 400);
+}
+
+TEST(RepeatedCalls, ShortcutsAgreeWithTheGeneralCall) { CheckShortcutsAgreeWithTheGeneralCall(); }
+
+// An object bridge classifies integers of the handle range; every other
+// value keeps its shortcuts, which must still agree.
+TEST(RepeatedCalls, ShortcutsAgreeWithAnObjectBridgeInstalled) {
+  TObjectBridge::Instance();
+  ASSERT_TRUE(TWebScript().Bridged());
+  CheckShortcutsAgreeWithTheGeneralCall();
 }
 
 }  // namespace
