@@ -59,6 +59,18 @@ void TConnection::Connect(const std::string& ConnectString, bool ReadOnly) {
   FConnected = true;
 }
 
+bool LinkLost(const std::exception& Failure) {
+  std::string_view text = Failure.what();
+  return text.find("[08") != std::string_view::npos || text.find("[57P01]") != std::string_view::npos;
+}
+
+bool TConnection::Dead() const {
+  if (!FConnected) return false;
+  SQLUINTEGER dead = SQL_CD_FALSE;
+  SQLRETURN result = SQLGetConnectAttr(FHandle.Get(), SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr);
+  return Succeeded(result) && dead == SQL_CD_TRUE;
+}
+
 void TConnection::Disconnect() {
   if (!FHandle) return;
   bool wasConnected = FConnected;

@@ -2,6 +2,7 @@
 // session components wrap.
 #pragma once
 
+#include <exception>
 #include <mutex>
 #include <string>
 
@@ -16,6 +17,11 @@ class TEnvironment {
 public:
   SQLHENV Handle();
 };
+
+// Whether a failure's diagnostics say the link to the server is gone:
+// SQLSTATE class 08 (connection exception), or 57P01 (the server shut the
+// session down, as PostgreSQL says before the link itself breaks).
+bool LinkLost(const std::exception& Failure);
 
 class TConnection {
 public:
@@ -32,6 +38,9 @@ public:
   void Connect(const std::string& ConnectString, bool ReadOnly);
   void Disconnect();
   bool Connected() const { return FConnected; }
+  // Connected, but the driver says the link is gone (the server restarted,
+  // the network was cut). Drivers that cannot tell report it alive.
+  bool Dead() const;
   SQLHDBC Handle() const { return FHandle.Get(); }
 
 private:

@@ -32,13 +32,35 @@ public:
   TODBCQuery* Query;
 
 private:
+  TLookupAllowlist Allowed;  // read with the connection attributes
   void KxMatrixModuleDispatch(TIdPeerThread*, TIdHTTPRequestInfo* RequestInfo,
                               TIdHTTPResponseInfo* ResponseInfo) {
     if (!DataBase->Connected()) LoadConnectionAttributes(RequestInfo->ServerRoot);
-    auto perform = [&](const TLookup& Wanted) { Lookup(Wanted, ResponseInfo); };
-    if (!TryRequestedLookup(RequestInfo->Params, RequestInfo->Document, kODBCNames, perform)) {
+    bool linkLost = false;
+    auto perform = [&](const TLookup& Wanted) {
+      try {
+        Lookup(Wanted, ResponseInfo);
+      } catch (const std::exception& failure) {
+        linkLost = odbc::LinkLost(failure);
+        throw;
+      }
+    };
+    if (!TryRequestedLookup(RequestInfo->Params, RequestInfo->Document, kODBCNames, perform, &Allowed)) {
       Query->Close();
+      DropLostConnection(linkLost);
       ResponseInfo->SetResponseNo(404);
+    }
+  }
+
+  // A connection that broke under a lookup (database restarted, network
+  // cut) is closed, so the next request reads the configuration and
+  // connects again instead of failing until the server restarts.
+  void DropLostConnection(bool LinkLost) {
+    if (!DataBase->Connected() || !(LinkLost || DataBase->Connection().Dead())) return;
+    try {
+      DataBase->Disconnect();
+    } catch (const std::exception&) {
+      // The link is gone already; its complaint changes nothing.
     }
   }
 
@@ -48,6 +70,7 @@ private:
     {
       TkvIniFile ini(ServerRoot + "conf/httpd.conf");
       ini.ListSectionLines("ODBC", DataBase->Params);
+      Allowed = TLookupAllowlist(ini.GetText("Lookups", "Tables", ""), ini.GetText("Lookups", "Columns", ""));
     }
     for (int i = 0; i < DataBase->Params.Count(); ++i)
       DataBase->Params.Put(i, ReplaceRootMarker(DataBase->Params.Get(i), ServerRoot));

@@ -28,13 +28,34 @@ public:
   TOracleQuery* Query;
 
 private:
+  TLookupAllowlist Allowed;  // read with the logon
   void KxMatrixModuleDispatch(TIdPeerThread*, TIdHTTPRequestInfo* RequestInfo,
                               TIdHTTPResponseInfo* ResponseInfo) {
     if (!DataBase->Connected() && !Connect(RequestInfo, ResponseInfo)) return;
-    auto perform = [&](const TLookup& Wanted) { Lookup(Wanted, ResponseInfo); };
-    if (!TryRequestedLookup(RequestInfo->Params, RequestInfo->Document, kOracleNames, perform)) {
+    bool linkLost = false;
+    auto perform = [&](const TLookup& Wanted) {
+      try {
+        Lookup(Wanted, ResponseInfo);
+      } catch (const std::exception& failure) {
+        linkLost = odbc::LinkLost(failure);
+        throw;
+      }
+    };
+    if (!TryRequestedLookup(RequestInfo->Params, RequestInfo->Document, kOracleNames, perform, &Allowed)) {
       Query->Close();
+      DropLostConnection(linkLost);
       ResponseInfo->SetResponseNo(404);
+    }
+  }
+
+  // A connection that broke under a lookup is closed, so the next request
+  // reads the logon and connects again.
+  void DropLostConnection(bool LinkLost) {
+    if (!DataBase->Connected() || !(LinkLost || DataBase->Connection().Dead())) return;
+    try {
+      DataBase->LogOff();
+    } catch (const std::exception&) {
+      // The link is gone already; its complaint changes nothing.
     }
   }
 
@@ -47,6 +68,7 @@ private:
       DataBase->LogonDatabase = ini.GetText("Oracle", "Database", "");
       DataBase->LogonUsername = ini.GetText("Oracle", "UserName", "");
       DataBase->LogonPassword = ini.GetText("Oracle", "Password", "");
+      Allowed = TLookupAllowlist(ini.GetText("Lookups", "Tables", ""), ini.GetText("Lookups", "Columns", ""));
     }
     if (DataBase->LogonDatabase.empty()) {
       ResponseInfo->SetResponseNo(404);
