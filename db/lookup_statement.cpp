@@ -1,5 +1,7 @@
 #include "db/lookup_statement.h"
 
+#include "db/odbc_connection.h"
+
 #include "rtl/text.h"
 
 namespace tarvel {
@@ -54,13 +56,15 @@ std::optional<TLookup> RequestedLookup(const TStrings& Params, std::string_view 
 
 bool TryRequestedLookup(const TStrings& Params, std::string_view Document,
                         const TIdentifierRules& Rules,
-                        const std::function<void(const TLookup&)>& Perform, const TLookupAllowlist* Allowed) {
+                        const std::function<void(const TLookup&)>& Perform, const TLookupAllowlist* Allowed,
+                        bool* LinkLost) {
   std::optional<TLookup> lookup = RequestedLookup(Params, Document, Rules, Allowed);
   if (!lookup) return false;
   try {
     Perform(*lookup);
     return true;
-  } catch (const std::exception&) {
+  } catch (const std::exception& failure) {
+    if (LinkLost) *LinkLost = odbc::LinkLost(failure);
     return false;
   }
 }

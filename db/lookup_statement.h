@@ -59,10 +59,11 @@ std::optional<TLookup> RequestedLookup(const TStrings& Params, std::string_view 
 
 // Runs Perform on the requested lookup. False when the request names no
 // acceptable lookup or Perform fails with any error: the lookup extensions
-// answer both with 404 and log nothing.
+// answer both with 404 and log nothing. LinkLost, when given, tells whether
+// the failure said the database link is gone.
 bool TryRequestedLookup(const TStrings& Params, std::string_view Document,
                         const TIdentifierRules& Rules,
                         const std::function<void(const TLookup&)>& Perform,
-                        const TLookupAllowlist* Allowed = nullptr);
+                        const TLookupAllowlist* Allowed = nullptr, bool* LinkLost = nullptr);
 
 }  // namespace tarvel

@@ -28,12 +28,18 @@ SQLHENV TEnvironment::Handle() {
   return shared->Get();
 }
 
-TConnection::~TConnection() {
+TConnection::~TConnection() { Abandon(); }
+
+void TConnection::Abandon() noexcept {
   try {
     Disconnect();
   } catch (const std::exception&) {
-    // Going away: the driver's complaint cannot change anything now.
+    // Going away, or gone already: the driver's complaint changes nothing.
   }
+}
+
+void DropIfLost(TConnection& Connection, bool FailureSaysLost) {
+  if (Connection.Connected() && (FailureSaysLost || Connection.Dead())) Connection.Abandon();
 }
 
 void TConnection::SetAttribute(SQLINTEGER Attribute, SQLULEN Value, const char* Action) {

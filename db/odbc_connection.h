@@ -23,6 +23,12 @@ public:
 // session down, as PostgreSQL says before the link itself breaks).
 bool LinkLost(const std::exception& Failure);
 
+class TConnection;
+// After a failed statement: a connection whose link is lost (LinkLost of
+// the failure, or the driver saying so) is abandoned, so that its next use
+// connects again.
+void DropIfLost(TConnection& Connection, bool FailureSaysLost);
+
 class TConnection {
 public:
   explicit TConnection(TEnvironment& Environment) : FEnvironment(Environment) {}
@@ -37,6 +43,9 @@ public:
   // itself never appears in the message.
   void Connect(const std::string& ConnectString, bool ReadOnly);
   void Disconnect();
+  // Disconnects, ignoring any failure (a connection that is going, or
+  // whose link is gone).
+  void Abandon() noexcept;
   bool Connected() const { return FConnected; }
   // Connected, but the driver says the link is gone (the server restarted,
   // the network was cut). Drivers that cannot tell report it alive.

@@ -29,33 +29,18 @@ public:
 
 private:
   TLookupAllowlist Allowed;  // read with the logon
+
   void KxMatrixModuleDispatch(TIdPeerThread*, TIdHTTPRequestInfo* RequestInfo,
                               TIdHTTPResponseInfo* ResponseInfo) {
     if (!DataBase->Connected() && !Connect(RequestInfo, ResponseInfo)) return;
+    auto perform = [&](const TLookup& Wanted) { Lookup(Wanted, ResponseInfo); };
     bool linkLost = false;
-    auto perform = [&](const TLookup& Wanted) {
-      try {
-        Lookup(Wanted, ResponseInfo);
-      } catch (const std::exception& failure) {
-        linkLost = odbc::LinkLost(failure);
-        throw;
-      }
-    };
-    if (!TryRequestedLookup(RequestInfo->Params, RequestInfo->Document, kOracleNames, perform, &Allowed)) {
+    if (!TryRequestedLookup(RequestInfo->Params, RequestInfo->Document, kOracleNames, perform, &Allowed, &linkLost)) {
       Query->Close();
-      DropLostConnection(linkLost);
+      // A broken link is dropped, so the next request reads the
+      // configuration and connects again.
+      if (DataBase->Connected()) odbc::DropIfLost(DataBase->Connection(), linkLost);
       ResponseInfo->SetResponseNo(404);
-    }
-  }
-
-  // A connection that broke under a lookup is closed, so the next request
-  // reads the logon and connects again.
-  void DropLostConnection(bool LinkLost) {
-    if (!DataBase->Connected() || !(LinkLost || DataBase->Connection().Dead())) return;
-    try {
-      DataBase->LogOff();
-    } catch (const std::exception&) {
-      // The link is gone already; its complaint changes nothing.
     }
   }
 
