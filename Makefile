@@ -5,6 +5,7 @@ TEST_BUILD    ?= build/test
 TSAN_BUILD    ?= build/tsan
 RELEASE_BUILD ?= build/release
 PREFIX        ?= /opt/tarvel
+FUZZ_BUILD    ?= build/fuzz
 
 .PHONY: deps test build-test build-release run bench install package clean
 
@@ -23,6 +24,11 @@ test: build-test
 	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARVEL_TSAN=ON >/dev/null
 	@cmake --build $(TSAN_BUILD) --target script_libs_random_tsan script_libs_objects_tsan -j $(JOBS)
 	@ctest --test-dir $(TSAN_BUILD) -R 'script_libs_(random|objects)_tsan' --output-on-failure
+	@# The fuzz harnesses need clang and a build of their own; here each
+	@# runs once over its seed corpus (bench/fuzz.sh fuzzes for longer).
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARVEL_FUZZ=ON -DTARVEL_TESTS=OFF >/dev/null
+	@cmake --build $(FUZZ_BUILD) --target fuzzers -j $(JOBS)
+	@ctest --test-dir $(FUZZ_BUILD) --output-on-failure
 
 build-release: deps
 	@cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVEL_BENCH=ON >/dev/null

@@ -3,9 +3,18 @@
 # One warning list for all of our code.
 add_library(tarvel_warnings INTERFACE)
 target_compile_options(tarvel_warnings INTERFACE
-  -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Wno-unused-parameter)
+  -Wall -Wextra -Wpedantic $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local> -Wnon-virtual-dtor -Wno-unused-parameter)
 if(TARVEL_INTERNAL_ASSERTS)
   target_compile_definitions(tarvel_warnings INTERFACE TARVEL_INTERNAL_ASSERTS=1)
+endif()
+
+if(TARVEL_FUZZ)
+  if(TARVEL_SANITIZE OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "TARVEL_FUZZ needs clang and a build of its own (without TARVEL_SANITIZE)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined -O1 -g)
+  add_link_options(-fsanitize=address,undefined)
 endif()
 
 if(TARVEL_SANITIZE)

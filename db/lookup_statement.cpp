@@ -1,5 +1,7 @@
 #include "db/lookup_statement.h"
 
+#include "db/odbc_connection.h"
+
 #include "rtl/text.h"
 
 namespace tarvel {
@@ -42,23 +44,27 @@ std::string LookupStatement(std::string_view Table, std::string_view DataColumn,
 }
 
 std::optional<TLookup> RequestedLookup(const TStrings& Params, std::string_view Document,
-                                       const TIdentifierRules& Rules) {
+                                       const TIdentifierRules& Rules, const TLookupAllowlist* Allowed) {
   std::string table = Params.Values("T"), data = Params.Values("D"), index = Params.Values("I");
   if (!IsAcceptableTable(table, Rules) || !IsPlainIdentifier(data, Rules) ||
       !IsPlainIdentifier(index, Rules))
+    return std::nullopt;
+  if (Allowed && (!Allowed->AllowsTable(table) || !Allowed->AllowsColumn(data) || !Allowed->AllowsColumn(index)))
     return std::nullopt;
   return TLookup{LookupStatement(table, data, index), LookupKey(Document), data};
 }
 
 bool TryRequestedLookup(const TStrings& Params, std::string_view Document,
                         const TIdentifierRules& Rules,
-                        const std::function<void(const TLookup&)>& Perform) {
-  std::optional<TLookup> lookup = RequestedLookup(Params, Document, Rules);
+                        const std::function<void(const TLookup&)>& Perform, const TLookupAllowlist* Allowed,
+                        bool* LinkLost) {
+  std::optional<TLookup> lookup = RequestedLookup(Params, Document, Rules, Allowed);
   if (!lookup) return false;
   try {
     Perform(*lookup);
     return true;
-  } catch (const std::exception&) {
+  } catch (const std::exception& failure) {
+    if (LinkLost) *LinkLost = odbc::LinkLost(failure);
     return false;
   }
 }

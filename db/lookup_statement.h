@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "db/lookup_allowlist.h"
 #include "rtl/strings.h"
 
 namespace tarvel {
@@ -50,16 +51,19 @@ struct TLookup {
 };
 
 // The lookup named by the parameters T, D and I (names compared without
-// regard to case) for the key in Document; none when a name is missing or
-// not acceptable under Rules.
+// regard to case) for the key in Document; none when a name is missing, not
+// acceptable under Rules, or outside the site's allowlist (when given).
 std::optional<TLookup> RequestedLookup(const TStrings& Params, std::string_view Document,
-                                       const TIdentifierRules& Rules);
+                                       const TIdentifierRules& Rules,
+                                       const TLookupAllowlist* Allowed = nullptr);
 
 // Runs Perform on the requested lookup. False when the request names no
 // acceptable lookup or Perform fails with any error: the lookup extensions
-// answer both with 404 and log nothing.
+// answer both with 404 and log nothing. LinkLost, when given, tells whether
+// the failure said the database link is gone.
 bool TryRequestedLookup(const TStrings& Params, std::string_view Document,
                         const TIdentifierRules& Rules,
-                        const std::function<void(const TLookup&)>& Perform);
+                        const std::function<void(const TLookup&)>& Perform,
+                        const TLookupAllowlist* Allowed = nullptr, bool* LinkLost = nullptr);
 
 }  // namespace tarvel

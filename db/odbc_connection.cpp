@@ -28,12 +28,18 @@ SQLHENV TEnvironment::Handle() {
   return shared->Get();
 }
 
-TConnection::~TConnection() {
+TConnection::~TConnection() { Abandon(); }
+
+void TConnection::Abandon() noexcept {
   try {
     Disconnect();
   } catch (const std::exception&) {
-    // Going away: the driver's complaint cannot change anything now.
+    // Going away, or gone already: the driver's complaint changes nothing.
   }
+}
+
+void DropIfLost(TConnection& Connection, bool FailureSaysLost) {
+  if (Connection.Connected() && (FailureSaysLost || Connection.Dead())) Connection.Abandon();
 }
 
 void TConnection::SetAttribute(SQLINTEGER Attribute, SQLULEN Value, const char* Action) {
@@ -57,6 +63,18 @@ void TConnection::Connect(const std::string& ConnectString, bool ReadOnly) {
                                       SQL_DRIVER_NOPROMPT);
   Check(result, SQL_HANDLE_DBC, FHandle.Get(), "Connecting");
   FConnected = true;
+}
+
+bool LinkLost(const std::exception& Failure) {
+  std::string_view text = Failure.what();
+  return text.find("[08") != std::string_view::npos || text.find("[57P01]") != std::string_view::npos;
+}
+
+bool TConnection::Dead() const {
+  if (!FConnected) return false;
+  SQLUINTEGER dead = SQL_CD_FALSE;
+  SQLRETURN result = SQLGetConnectAttr(FHandle.Get(), SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr);
+  return Succeeded(result) && dead == SQL_CD_TRUE;
 }
 
 void TConnection::Disconnect() {

@@ -2,6 +2,7 @@
 // session components wrap.
 #pragma once
 
+#include <exception>
 #include <mutex>
 #include <string>
 
@@ -17,6 +18,17 @@ public:
   SQLHENV Handle();
 };
 
+// Whether a failure's diagnostics say the link to the server is gone:
+// SQLSTATE class 08 (connection exception), or 57P01 (the server shut the
+// session down, as PostgreSQL says before the link itself breaks).
+bool LinkLost(const std::exception& Failure);
+
+class TConnection;
+// After a failed statement: a connection whose link is lost (LinkLost of
+// the failure, or the driver saying so) is abandoned, so that its next use
+// connects again.
+void DropIfLost(TConnection& Connection, bool FailureSaysLost);
+
 class TConnection {
 public:
   explicit TConnection(TEnvironment& Environment) : FEnvironment(Environment) {}
@@ -31,7 +43,13 @@ public:
   // itself never appears in the message.
   void Connect(const std::string& ConnectString, bool ReadOnly);
   void Disconnect();
+  // Disconnects, ignoring any failure (a connection that is going, or
+  // whose link is gone).
+  void Abandon() noexcept;
   bool Connected() const { return FConnected; }
+  // Connected, but the driver says the link is gone (the server restarted,
+  // the network was cut). Drivers that cannot tell report it alive.
+  bool Dead() const;
   SQLHDBC Handle() const { return FHandle.Get(); }
 
 private:

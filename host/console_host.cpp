@@ -21,6 +21,8 @@ void PrintError(const std::string& Message) {
   std::cerr << text << std::endl;
 }
 
+}  // namespace
+
 sigset_t StopSignals() {
   sigset_t signals;
   sigemptyset(&signals);
@@ -28,8 +30,6 @@ sigset_t StopSignals() {
   sigaddset(&signals, SIGTERM);
   return signals;
 }
-
-}  // namespace
 
 int RunConsole(const std::string& ModuleFolder) {
   // Blocked before the core starts its threads, so they inherit the mask

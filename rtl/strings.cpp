@@ -160,8 +160,11 @@ std::string TStrings::CommaText() const {
   return r;
 }
 
+// The text ends at a NUL, as a zero-terminated text would: reading on
+// past one would add empty items for ever.
 void TStrings::SetCommaText(std::string_view Value) {
   Clear();
+  Value = Value.substr(0, Value.find('\0'));
   size_t p = 0, n = Value.size();
   auto skipBlanks = [&] { while (p < n && IsSpaceOrControl(Value[p])) ++p; };
   skipBlanks();

@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libmicrohttpd-dev libgnutls28-dev libcurl4-openssl-dev libcrypt-dev libssl-dev libsystemd-dev
   curl openssl

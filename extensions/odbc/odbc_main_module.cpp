@@ -32,12 +32,18 @@ public:
   TODBCQuery* Query;
 
 private:
+  TLookupAllowlist Allowed;  // read with the connection attributes
+
   void KxMatrixModuleDispatch(TIdPeerThread*, TIdHTTPRequestInfo* RequestInfo,
                               TIdHTTPResponseInfo* ResponseInfo) {
     if (!DataBase->Connected()) LoadConnectionAttributes(RequestInfo->ServerRoot);
     auto perform = [&](const TLookup& Wanted) { Lookup(Wanted, ResponseInfo); };
-    if (!TryRequestedLookup(RequestInfo->Params, RequestInfo->Document, kODBCNames, perform)) {
+    bool linkLost = false;
+    if (!TryRequestedLookup(RequestInfo->Params, RequestInfo->Document, kODBCNames, perform, &Allowed, &linkLost)) {
       Query->Close();
+      // A broken link is dropped, so the next request reads the
+      // configuration and connects again.
+      if (DataBase->Connected()) odbc::DropIfLost(DataBase->Connection(), linkLost);
       ResponseInfo->SetResponseNo(404);
     }
   }
@@ -45,6 +51,7 @@ private:
   // A configuration file that cannot be read is left to the broker (500).
   void LoadConnectionAttributes(const std::string& ServerRoot) {
     ReadSiteSection(ServerRoot, "ODBC", DataBase->Params);
+    Allowed = ReadLookupAllowlist(ServerRoot);
     for (int i = 0; i < DataBase->Params.Count(); ++i)
       DataBase->Params.Put(i, ReplaceRootMarker(DataBase->Params.Get(i), ServerRoot));
   }

@@ -28,12 +28,18 @@ public:
   TOracleQuery* Query;
 
 private:
+  TLookupAllowlist Allowed;  // read with the logon
+
   void KxMatrixModuleDispatch(TIdPeerThread*, TIdHTTPRequestInfo* RequestInfo,
                               TIdHTTPResponseInfo* ResponseInfo) {
     if (!DataBase->Connected() && !Connect(RequestInfo, ResponseInfo)) return;
     auto perform = [&](const TLookup& Wanted) { Lookup(Wanted, ResponseInfo); };
-    if (!TryRequestedLookup(RequestInfo->Params, RequestInfo->Document, kOracleNames, perform)) {
+    bool linkLost = false;
+    if (!TryRequestedLookup(RequestInfo->Params, RequestInfo->Document, kOracleNames, perform, &Allowed, &linkLost)) {
       Query->Close();
+      // A broken link is dropped, so the next request reads the
+      // configuration and connects again.
+      if (DataBase->Connected()) odbc::DropIfLost(DataBase->Connection(), linkLost);
       ResponseInfo->SetResponseNo(404);
     }
   }
@@ -47,6 +53,7 @@ private:
     DataBase->LogonDatabase = logon.Values("Database");
     DataBase->LogonUsername = logon.Values("UserName");
     DataBase->LogonPassword = logon.Values("Password");
+    Allowed = ReadLookupAllowlist(RequestInfo->ServerRoot);
     if (DataBase->LogonDatabase.empty()) {
       ResponseInfo->SetResponseNo(404);
       LogToServer(RequestInfo, "Interbase connect attempt with empty database name", kLogDebug);

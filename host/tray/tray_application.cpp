@@ -14,6 +14,7 @@
 #include "host/tray/instance_guard.h"
 #include "host/tray/server_main_form.h"
 #include "host/tray/splash.h"
+#include "host/tray/stop_signals.h"
 
 namespace tarvel {
 
@@ -85,6 +86,7 @@ void BringToForeground(const std::string& Window) {
 }  // namespace
 
 int RunTray(int& argc, char** argv, const std::string& ModuleFolder) {
+  TStopSignals stopSignals;  // before the application starts its threads
   TTrayApplication app(argc, argv);
   TCoreBinding core(ModuleFolder);
   std::unique_ptr<TfrmHTTPServerMain> form;
@@ -94,6 +96,14 @@ int RunTray(int& argc, char** argv, const std::string& ModuleFolder) {
                         .BringToForeground = BringToForeground,
                         .Terminate = [&] { app.Terminate(); }});
   guard.Check();
+  // A stop signal ends the program as Exit does; during the splash there
+  // is no server yet.
+  stopSignals.Watch([&] {
+    if (form)
+      form->CloseItemClick();
+    else
+      app.Terminate();
+  });
   try {
     std::make_unique<TSplash>()->ShowUntilTicked();
     // A second copy has had the running copy's reply by now.

@@ -11,6 +11,15 @@
 namespace tarvel {
 
 class TCharSet {
+  // Defined before its callers: clang evaluates constant expressions only
+  // with member templates already defined.
+  template <class Op>
+  constexpr TCharSet Combine(const TCharSet& o, Op op) const {
+    TCharSet r;
+    for (int i = 0; i < 4; ++i) r.Bits_[i] = op(Bits_[i], o.Bits_[i]);
+    return r;
+  }
+
 public:
   constexpr TCharSet() = default;
 
@@ -28,13 +37,6 @@ public:
   constexpr bool operator==(const TCharSet&) const = default;
 
 private:
-  template <class Op>
-  constexpr TCharSet Combine(const TCharSet& o, Op op) const {
-    TCharSet r;
-    for (int i = 0; i < 4; ++i) r.Bits_[i] = op(Bits_[i], o.Bits_[i]);
-    return r;
-  }
-
   std::array<uint64_t, 4> Bits_{};
 };
 

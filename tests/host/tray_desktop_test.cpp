@@ -307,5 +307,25 @@ TEST_F(host_tray_Desktop, SplashTrayIconSecondCopyAboutBoxAndExit) {
   EXPECT_EQ(Sockets(), 0u) << "the socket goes with the program";
 }
 
+// SIGTERM and SIGINT end the tray program the way Exit does: the server is
+// stopped and the core released, in that order.
+TEST_F(host_tray_Desktop, StopSignalsEndTheProgramAsExitDoes) {
+  StartTray();
+  for (int signal : {SIGTERM, SIGINT}) {
+    std::remove(Log.File().c_str());
+    First = LaunchTarvel();
+    ASSERT_TRUE(Until([&] { return Find(IsIcon); })) << "no tray icon";
+    const std::string running = "load TarvelCore\nInitTarvel 512\nStartTarvel\n";
+    ASSERT_EQ(LogAfter(running), running);
+    kill(First, signal);
+    int code = WaitExit(First, seconds(30));
+    EXPECT_EQ(code, 0) << strsignal(signal);
+    if (code != -1) First = -1;
+    const std::string all = running + "StopTarvel\nDoneTarvel\nunload TarvelCore\n";
+    EXPECT_EQ(LogAfter(all), all) << strsignal(signal);
+  }
+}
+
 }  // namespace
 }  // namespace tarvel::testing
+

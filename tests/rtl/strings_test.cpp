@@ -82,6 +82,9 @@ TEST(StringList, CommaTextReadsQuotedAndBareItems) {
     list.SetCommaText(c.input);
     EXPECT_EQ(list.Text(), c.asText) << "input " << c.input;
   }
+  TStringList cut;
+  cut.SetCommaText(std::string_view("a,\x01\0b,c", 7));
+  EXPECT_EQ(cut.Text(), "a\n") << "a NUL ends the text";
   TStringList roundTrip = Lines({"x y", "", "q\"", "z"});
   TStringList back;
   back.SetCommaText(roundTrip.CommaText());

@@ -50,10 +50,7 @@ PostgresServer::PostgresServer(const std::string& Database, const std::string& S
     StartWatchdog();
     RunShellOrThrow(AsServerUser(Tool("initdb") + " -D " + FFolder + "/data -A trust -U postgres" +
                                  " -E UTF8 --locale=C --no-sync"));
-    std::string options = "-k " + FFolder + " -p " + kPort +
-                          " -c listen_addresses= -c fsync=off -c log_statement=all";
-    RunShellOrThrow(AsServerUser(Tool("pg_ctl") + " -D " + FFolder + "/data -l " + FFolder +
-                                 "/server.log -w -t 60 -o " + ShellQuote(options) + " start"));
+    Start();
     RunShellOrThrow(AsServerUser(Tool("createdb") + " -h " + FFolder + " -p " + kPort +
                                  " -U postgres " + Database));
     std::string sql = FFolder + "/fixture.sql";
@@ -67,6 +64,17 @@ PostgresServer::PostgresServer(const std::string& Database, const std::string& S
 }
 
 PostgresServer::~PostgresServer() { Stop(); }
+
+void PostgresServer::Start() const {
+  std::string options = "-k " + FFolder + " -p " + kPort + " -c listen_addresses= -c fsync=off -c log_statement=all";
+  RunShellOrThrow(AsServerUser(Tool("pg_ctl") + " -D " + FFolder + "/data -l " + FFolder + "/server.log -w -t 60 -o " +
+                               ShellQuote(options) + " start"));
+}
+
+void PostgresServer::Restart() const {
+  RunShellOrThrow(AsServerUser(Tool("pg_ctl") + " -D " + FFolder + "/data -m immediate -w stop"));
+  Start();
+}
 
 void PostgresServer::Stop() {
   RunShell(AsServerUser(Tool("pg_ctl") + " -D " + FFolder + "/data -m immediate -w stop"));

@@ -24,6 +24,9 @@ public:
   std::string DataSource(const std::string& Name) const;
   // Runs SQL with psql in the test database.
   std::string Psql(const std::string& SQL) const;
+  // Stops the server at once (as a crash would) and starts it again; open
+  // connections break.
+  void Restart() const;
   // Statements the server has logged so far that contain Text.
   int LoggedStatementsContaining(const std::string& Text) const;
 
@@ -33,6 +36,7 @@ private:
   // (initdb refuses to run as root).
   std::string AsServerUser(const std::string& Command) const;
   void StartWatchdog() const;
+  void Start() const;
   // Stops the server if it runs and removes its folder.
   void Stop();
 

@@ -28,5 +28,16 @@ TEST(HTTP, LookupsThroughTheCoreEngine) {
   EXPECT_EQ(server.Get("/abc?T=ITEMS&D=TEXT&I=CODE").Status, 200) << "still serving";
 }
 
+// A site's allowlist keeps lookups to the tables and columns it names, so
+// the schema and other tables stay out of reach.
+TEST(HTTP, LookupsOutsideTheAllowlistAre404) {
+  LookupServer server("trvODBC", "[ODBC]\nDriver=SQLite3\nDatabase=$root/data/shop.db\nNoCreat=1\n"
+                                 "[Lookups]\nTables=items\nColumns=TEXT,code\n");
+  EXPECT_EQ(server.Get("/abc?T=ITEMS&D=TEXT&I=CODE").Body, "Apple basket");
+  for (const char* outside : {"/abc?T=sqlite_master&D=sql&I=name", "/abc?T=SECRETS&D=TEXT&I=CODE",
+                              "/abc?T=ITEMS&D=QTY&I=CODE", "/abc?T=ITEMS&D=TEXT&I=NOTE", "/abc?T=main.ITEMS&D=TEXT&I=CODE"})
+    EXPECT_EQ(server.Get(outside).Status, 404) << outside;
+}
+
 }  // namespace
 }  // namespace tarvel::testing

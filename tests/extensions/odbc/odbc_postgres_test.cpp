@@ -31,6 +31,21 @@ TEST(PostgreSQL, LookupsRefusalsAndReconnectAgainstARealServer) {
   EXPECT_EQ(none.Body, "");
 
   CheckHostileNamesNeverReachTheServer(extension, server);
+
+  // A restarted database breaks the open connection: the request that finds
+  // it broken is 404, and the next one reads the configuration (now with an
+  // allowlist) and connects again.
+  extension.WriteConfig(OdbcSection(server.ConnectString()) + "[Lookups]\nTables=ITEMS\nColumns=TEXT, CODE\n");
+  server.Restart();
+  EXPECT_EQ(extension.Get("/abc/", {"T=ITEMS", "D=TEXT", "I=CODE"}).Status, 404);
+  EXPECT_EQ(extension.Get("/abc/", {"T=ITEMS", "D=TEXT", "I=CODE"}).Body, "Apple basket") << "connected again";
+  int secrets = server.LoggedStatementsContaining("SECRETS");
+  for (const TLookupNames& outside : std::vector<TLookupNames>{{"SECRETS", "TEXT", "CODE"},
+                                                              {"ITEMS", "QTY", "CODE"},
+                                                              {"ITEMS", "TEXT", "NOTE"},
+                                                              {"pg_catalog.pg_tables", "tablename", "schemaname"}})
+    EXPECT_EQ(extension.Get("/abc/", LookupParams(outside)).Status, 404) << outside.T << " " << outside.D;
+  EXPECT_EQ(server.LoggedStatementsContaining("SECRETS"), secrets) << "refused before any statement";
 }
 
 }  // namespace
