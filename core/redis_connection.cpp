@@ -1,6 +1,8 @@
 #include "core/redis_connection.h"
 
 #include <hiredis.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/time.h>
 
 #include <charconv>
@@ -12,6 +14,37 @@ namespace {
 timeval ToTimeval(std::chrono::milliseconds Span) {
   return {static_cast<time_t>(Span.count() / 1000), static_cast<suseconds_t>(Span.count() % 1000 * 1000)};
 }
+
+// hiredis writes with write(2), so a Redis that went away would raise
+// SIGPIPE and end the whole server. The signal is held blocked on this
+// thread while a batch is exchanged, and one raised meanwhile is taken off
+// before the old mask returns; the failure then shows as EPIPE.
+class TSigpipeHeld {
+public:
+  TSigpipeHeld() {
+    sigemptyset(&FPipe);
+    sigaddset(&FPipe, SIGPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    FWasPending = sigismember(&pending, SIGPIPE) == 1;
+    pthread_sigmask(SIG_BLOCK, &FPipe, &FOld);
+  }
+  ~TSigpipeHeld() {
+    sigset_t pending;
+    sigpending(&pending);
+    if (!FWasPending && sigismember(&pending, SIGPIPE) == 1) {
+      timespec none{};
+      sigtimedwait(&FPipe, nullptr, &none);
+    }
+    pthread_sigmask(SIG_SETMASK, &FOld, nullptr);
+  }
+  TSigpipeHeld(const TSigpipeHeld&) = delete;
+  TSigpipeHeld& operator=(const TSigpipeHeld&) = delete;
+
+private:
+  sigset_t FPipe, FOld;
+  bool FWasPending = false;
+};
 
 TRedisReply Convert(const redisReply& Reply) {
   TRedisReply out;
@@ -106,6 +139,7 @@ void TRedisConnection::Fail(std::string_view Doing) {
 
 std::vector<TRedisReply> TRedisConnection::Exchange(const std::vector<TRedisCommand>& Commands) {
   if (!FContext) throw ERedisError("the connection failed before");
+  TSigpipeHeld held;
   std::vector<const char*> words;
   std::vector<size_t> sizes;
   for (const TRedisCommand& command : Commands) {

@@ -28,6 +28,9 @@ TTarvelProcess::TTarvelProcess(const TTempFolder& Site, const std::string& Serve
   if (FPid == 0) {
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (getppid() != parent) _exit(1);
+    // As a service manager starts it: the test runner may ignore SIGPIPE,
+    // and an ignored signal would stay ignored in the server.
+    signal(SIGPIPE, SIG_DFL);
     int out = open((root + "logs/console.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(out, 1);
     dup2(out, 2);
