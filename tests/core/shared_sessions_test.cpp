@@ -46,7 +46,8 @@ protected:
 
   // Both servers on Redis: A over TCP, B over the Unix socket.
   void Serve(const std::string& ServerLines = "", const std::string& SessionLines = "") {
-    std::string sections = "[Extensions]\n.trvs=trvs\n[Sessions]\nStore=redis\n" + SessionLines;
+    std::string sections = "[Extensions]\n.trvs=trvs\n[Status]\nLocation=/status\nAllow=127.0.0.1\n"
+                           "[Sessions]\nStore=redis\n" + SessionLines;
     A = std::make_unique<TTarvelProcess>(
         SiteA, ServerLines, sections + "Redis=127.0.0.1:" + std::to_string(Redis.Port()) + "\n");
     B = std::make_unique<TTarvelProcess>(SiteB, ServerLines, sections + "Redis=unix:" + Redis.Socket() + "\n");
@@ -79,6 +80,9 @@ TEST_F(core_SharedSessions, ACounterHitOnBothServersInTurnCountsWithoutAGap) {
   int ttl = std::stoi(Redis.Cli("TTL tarvel:session:" + id));
   EXPECT_TRUE(ttl > 590 && ttl <= 600) << ttl;
   EXPECT_EQ(Redis.Cli("DBSIZE"), "1\n") << "only the session was stored";
+  Redis.Cli("SET other:key 1");
+  EXPECT_NE(THttpClient(B->Port()).Get("/status").Body.find("\nSessions: 1\n"), std::string::npos)
+      << "the status page counts the sessions under the prefix";
 }
 
 TEST_F(core_SharedSessions, AForgedOrUnknownIdIsNeverAdopted) {
@@ -165,6 +169,7 @@ TEST_F(core_SharedSessions, ARedisFailureGives503AndServiceResumesWhenItReturns)
   Redis.Stop();
   EXPECT_EQ(onA->Get("/count.trvs").Status, 503);
   EXPECT_EQ(onB->Get("/count.trvs").Status, 503);
+  EXPECT_NE(THttpClient(B->Port()).Get("/status").Body.find("\nSessions: unknown\n"), std::string::npos);
   EXPECT_NE(B->ErrorLog().find("[error]  Extension trvs on /count.trvs: Sessions: Redis at unix:" + Redis.Socket()),
             std::string::npos)
       << B->ErrorLog();
