@@ -13,6 +13,7 @@
 #include "core/config_keys.h"
 #include "core/log_file.h"
 #include "core/password_file.h"
+#include "core/redis_connection.h"
 #include "core/server_config.h"
 #include "core/tls_files_check.h"
 #include "rtl/strings.h"
@@ -189,6 +190,8 @@ private:
       case TValueRule::Library:
         if (!PlainName(Value)) return "a library is named without folder or suffix";
         return IsFile(FModules + Value + ".so") ? "" : "no library " + FModules + Value + ".so";
+      case TValueRule::RedisServer:
+        return RedisServerProblem(Value);
       case TValueRule::ErrorPage:
         if (Value.empty() || Value[0] != '/') return "a path starts with \"/\"";
         return IsFile(FDocumentRoot + Value.substr(1)) ? "" : "no file " + FDocumentRoot + Value.substr(1);
@@ -203,6 +206,15 @@ private:
       rest.remove_prefix(std::min(rest.size(), choice.size() + 1));
     }
     return "allowed are " + std::string(Choices);
+  }
+
+  static std::string RedisServerProblem(const std::string& Value) {
+    try {
+      ParseRedisEndpoint(Value);
+      return "";
+    } catch (const std::exception& e) {
+      return e.what();
+    }
   }
 
   static std::string AddressListProblem(const std::string& Value) {

@@ -23,6 +23,7 @@ enum class TValueRule {
   UrlPath,       // a request path starting with "/"
   Library,       // an extension library's name, present in the module folder
   ErrorPage,     // a request path to a file below the document root
+  RedisServer,   // host:port, host, [v6]:port or unix:/path
 };
 
 // Which names a section with free names accepts.

@@ -59,7 +59,7 @@ void TCoreEngine::Prepare(TServerConfig Config) {
     TExtensionMessages::Note(Text);
     Log(Text, Level);
   };
-  FSessions = std::make_unique<TSessionStore>(Config.SessionTimeout, Config.MaxSessions);
+  FSessions = MakeSessions(Config);
   FCounters = std::make_unique<TServerCounters>();
   TServing serving = Build(std::move(Config));
   FSite = std::move(serving.Site);

@@ -24,7 +24,7 @@
 #include "core/http_daemon.h"
 #include "core/listen_socket.h"
 #include "core/request_handler.h"
-#include "core/session_store.h"
+#include "core/sessions.h"
 #include "core/signal_watch.h"
 #include "core/site.h"
 #include "framework/core_contract/records.h"
@@ -78,7 +78,7 @@ private:
   TAccessLog FAccessLog;
   TIdHTTPServer FServer;
   TExtensionLibraries FExtensions;
-  std::unique_ptr<TSessionStore> FSessions;
+  std::unique_ptr<TSessions> FSessions;
   std::unique_ptr<TServerCounters> FCounters;
   std::unique_ptr<TSite> FSite;
   std::unique_ptr<TRequestHandler> FHandler;

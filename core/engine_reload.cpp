@@ -39,6 +39,9 @@ void TCoreEngine::Reload() {
 
 void TCoreEngine::SwitchTo(TServerConfig Config) {
   const TServerConfig& old = FSite->Config;
+  // Sessions live on through a reload, and so does the store that holds them.
+  if (!SameSessionStore(Config.SessionStore, old.SessionStore))
+    Log("[Sessions] store settings changed; they take effect at the next start", kLogWarning);
   bool serving = FDaemon->Running();
   bool wantTls = !Config.TlsCertificate.empty() && Config.TlsPort >= 0;
   bool rebind = serving && (Config.Listen != old.Listen || Config.Port != old.Port);

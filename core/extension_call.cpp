@@ -8,6 +8,7 @@
 #include "core/document_path.h"
 #include "core/extension_messages.h"
 #include "core/request_params.h"
+#include "core/session_store.h"
 #include "rtl/exception.h"
 
 namespace tarvel {
@@ -71,18 +72,20 @@ TOutgoing ToOutgoing(TIdHTTPResponseInfo& Response, const std::string& User) {
 
 TOutgoing CallExtension(MHD_Connection* Connection, TRequestContext& Context,
                         const TExtensionRequest& Request, TSite& Site) {
-  auto fail = [&](const std::string& Why) {
+  auto fail = [&](const std::string& Why, int Status = 500) {
     Site.ErrorLog.Write("Extension " + Request.Library + " on " + Request.Document + ": " + Why, kLogError);
-    return StatusResponse(500);
+    return StatusResponse(Status);
   };
   TKxExtensionProc proc = Site.Extensions.Find(Request.Library);
   if (!proc) return fail("library not loaded");
   TIdHTTPRequestInfo info;
   TIdHTTPResponseInfo response;
-  TSessionStore::TLookup session;
+  TSessions::TLookup session;
   try {
     PresetResponse(Request, response, Site);
     session = Site.Sessions.Acquire(SessionIdFrom(Connection));
+  } catch (const ESessionsUnavailable& e) {
+    return fail(e.what(), 503);
   } catch (const std::exception& e) {
     return fail(e.what());
   }
@@ -104,7 +107,13 @@ TOutgoing CallExtension(MHD_Connection* Connection, TRequestContext& Context,
   if (response.ResponseNo < 100 || response.ResponseNo > 599)
     return fail("invalid status " + std::to_string(response.ResponseNo));
   TOutgoing answer = ToOutgoing(response, info.Identity);
-  TSessionStore::TKept kept = Site.Sessions.Keep(session);
+  TSessions::TKept kept;
+  try {
+    kept = Site.Sessions.Keep(session);
+  } catch (const ESessionsUnavailable& e) {
+    // Nothing has been sent yet, so the client learns that its changes were lost.
+    return fail(e.what(), 503);
+  }
   if (kept.EvictionStarted)
     Site.ErrorLog.Write("Sessions: MaxSessions=" + std::to_string(Site.Config.MaxSessions) +
                             " reached; the least recently used sessions are dropped",

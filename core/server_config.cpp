@@ -142,6 +142,7 @@ void ReadCount(TkvCustomIniFile& Ini, std::string_view Section, std::string_view
 
 void ReadSessions(TkvCustomIniFile& Ini, TServerConfig& Config) {
   ReadCount(Ini, "Sessions", "MaxSessions", 1, Config.MaxSessions);
+  ReadSessionStoreSettings(Ini, Config);
 }
 
 void ReadUsers(TkvCustomIniFile& Ini, TServerConfig& Config) {

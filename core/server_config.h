@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/address_list.h"
+#include "core/session_config.h"
 
 namespace tarvel {
 
@@ -47,7 +48,8 @@ struct TServerConfig {
   TNameValuePairs MimeTypes;   // [MIME] lower-case suffix -> content type
 
   // [Sessions]
-  int32_t MaxSessions = 100000;  // sessions kept at once; the least recently used go first
+  int32_t MaxSessions = 100000;  // sessions kept at once in memory; the least recently used go first
+  TSessionStoreSettings SessionStore;
 
   // [Users]
   std::string UserFile;      // absolute; empty when no users are configured

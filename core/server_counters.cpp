@@ -36,14 +36,14 @@ TServerCounters::TSnapshot TServerCounters::Snapshot() const {
   return shot;
 }
 
-std::string TServerCounters::Text(size_t Sessions) const {
+std::string TServerCounters::Text(std::optional<size_t> Sessions) const {
   TSnapshot shot = Snapshot();
   std::string text = "Uptime: " + std::to_string(shot.Uptime) + "\nConnectionsOpen: " +
                      std::to_string(shot.Connections) + "\nRequests: " + std::to_string(shot.Requests) +
                      "\nBytesSent: " + std::to_string(shot.Bytes) + "\n";
   for (size_t i = 0; i < shot.Classes.size(); ++i)
     text += "Status" + std::to_string(i + 1) + "xx: " + std::to_string(shot.Classes[i]) + "\n";
-  text += "Sessions: " + std::to_string(Sessions) + "\n";
+  text += "Sessions: " + (Sessions ? std::to_string(*Sessions) : "unknown") + "\n";
   for (const auto& [name, library] : shot.Libraries)
     text += "Extension " + name + ": requests=" + std::to_string(library.Requests) +
             " failures=" + std::to_string(library.Failures) + " active=" + std::to_string(library.Active) +
@@ -51,7 +51,7 @@ std::string TServerCounters::Text(size_t Sessions) const {
   return text;
 }
 
-std::string TServerCounters::Json(size_t Sessions) const {
+std::string TServerCounters::Json(std::optional<size_t> Sessions) const {
   TSnapshot shot = Snapshot();
   std::string json = "{\"uptime\":" + std::to_string(shot.Uptime) +
                      ",\"connections_open\":" + std::to_string(shot.Connections) +
@@ -59,7 +59,7 @@ std::string TServerCounters::Json(size_t Sessions) const {
                      ",\"status\":{";
   for (size_t i = 0; i < shot.Classes.size(); ++i)
     json += (i ? ",\"" : "\"") + std::to_string(i + 1) + "xx\":" + std::to_string(shot.Classes[i]);
-  json += "},\"sessions\":" + std::to_string(Sessions) + ",\"extensions\":{";
+  json += "},\"sessions\":" + (Sessions ? std::to_string(*Sessions) : "null") + ",\"extensions\":{";
   bool first = true;
   for (const auto& [name, library] : shot.Libraries) {
     json += (first ? "" : ",") + JsonString(name) + ":{\"requests\":" + std::to_string(library.Requests) +

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace tarvel {
@@ -25,8 +26,8 @@ public:
   void ExtensionLeft(const std::string& Library, bool Failed);
 
   // The counters as "Name: value" lines, or as one JSON object.
-  std::string Text(size_t Sessions) const;
-  std::string Json(size_t Sessions) const;
+  std::string Text(std::optional<size_t> Sessions) const;
+  std::string Json(std::optional<size_t> Sessions) const;
 
 private:
   struct TLibrary {

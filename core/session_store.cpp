@@ -9,16 +9,12 @@
 
 namespace tarvel {
 
-namespace {
-
 bool IsSessionId(std::string_view Id) {
   if (Id.size() != 32) return false;
   for (char c : Id)
     if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
   return true;
 }
-
-}  // namespace
 
 std::string NewSessionId() {
   unsigned char bits[16];
@@ -42,10 +38,10 @@ std::string SessionCookie(const std::string& Id) {
   return std::string(kSessionCookie) + "=" + Id + "; Path=/; HttpOnly; SameSite=Lax";
 }
 
-TSessionStore::TSessionStore(int32_t TimeoutSeconds, int32_t MaxSessions)
+TMemorySessionStore::TMemorySessionStore(int32_t TimeoutSeconds, int32_t MaxSessions)
     : FTimeout(std::chrono::seconds(TimeoutSeconds)), FMaxSessions(static_cast<size_t>(MaxSessions)) {}
 
-TSessionStore::TLookup TSessionStore::Acquire(std::string_view CookieId) {
+TMemorySessionStore::TLookup TMemorySessionStore::Acquire(std::string_view CookieId) {
   TClock::time_point now = TClock::now();
   {
     std::lock_guard<std::mutex> hold(FLock);
@@ -55,14 +51,14 @@ TSessionStore::TLookup TSessionStore::Acquire(std::string_view CookieId) {
       if (it != FSessions.end()) {
         it->second.LastUsed = now;
         FByUse.splice(FByUse.end(), FByUse, it->second.Order);
-        return {it->second.Session, it->first, false};
+        return {it->second.Session, it->first, false, {}};
       }
     }
   }
-  return {std::make_shared<TIdHTTPSession>(), NewSessionId(), true};
+  return {std::make_shared<TIdHTTPSession>(), NewSessionId(), true, {}};
 }
 
-TSessionStore::TKept TSessionStore::Keep(const TLookup& Lookup) {
+TMemorySessionStore::TKept TMemorySessionStore::Keep(const TLookup& Lookup) {
   if (!Lookup.Created) return {};
   {
     std::lock_guard<std::mutex> hold(Lookup.Session->ContentLock());
@@ -80,25 +76,25 @@ TSessionStore::TKept TSessionStore::Keep(const TLookup& Lookup) {
   return kept;
 }
 
-size_t TSessionStore::Count() {
+std::optional<size_t> TMemorySessionStore::Count() {
   std::lock_guard<std::mutex> hold(FLock);
   return FSessions.size();
 }
 
-void TSessionStore::Clear() {
+void TMemorySessionStore::Clear() {
   std::lock_guard<std::mutex> hold(FLock);
   FSessions.clear();
   FByUse.clear();
   FEvicting = false;
 }
 
-void TSessionStore::Drop(std::unordered_map<std::string, TEntry>::iterator Entry) {
+void TMemorySessionStore::Drop(std::unordered_map<std::string, TEntry>::iterator Entry) {
   FByUse.erase(Entry->second.Order);
   FSessions.erase(Entry);
 }
 
 // The least recently used come first, so the expired are a prefix.
-void TSessionStore::DropExpired(TClock::time_point Now) {
+void TMemorySessionStore::DropExpired(TClock::time_point Now) {
   while (!FByUse.empty()) {
     auto oldest = FSessions.find(FByUse.front());
     if (Now - oldest->second.LastUsed <= FTimeout) break;

@@ -1,4 +1,5 @@
-// Client sessions, found by the id in the session cookie. A session that
+// Client sessions in this process's memory, found by the id in the session
+// cookie, and the session ids every store hands out. A session that
 // has been idle for longer than the timeout is gone; an id that is unknown,
 // expired or malformed gets a fresh session with a new id, so a client can
 // never choose its own session id. A fresh session is kept (and its cookie
@@ -18,6 +19,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "core/sessions.h"
 #include "framework/core_contract/records.h"
 
 namespace tarvel {
@@ -30,26 +32,20 @@ std::string NewSessionId();
 // The Set-Cookie value that hands Id to the client.
 std::string SessionCookie(const std::string& Id);
 
-class TSessionStore {
+// True for an id this engine could have made: 32 lower-case hex digits.
+bool IsSessionId(std::string_view Id);
+
+class TMemorySessionStore final : public TSessions {
 public:
   using TClock = std::chrono::steady_clock;
 
-  TSessionStore(int32_t TimeoutSeconds, int32_t MaxSessions);
+  TMemorySessionStore(int32_t TimeoutSeconds, int32_t MaxSessions);
 
-  struct TLookup {
-    std::shared_ptr<TIdHTTPSession> Session;
-    std::string Id;
-    bool Created = false;  // a fresh session, not kept yet
-  };
   // The session of CookieId, touched; a fresh one when there is none.
-  TLookup Acquire(std::string_view CookieId);
-  struct TKept {
-    bool SendCookie = false;        // a fresh session was kept: the client needs its id
-    bool EvictionStarted = false;   // the store just became full and began dropping sessions
-  };
+  TLookup Acquire(std::string_view CookieId) override;
   // After the request: keeps a fresh session that holds something.
-  TKept Keep(const TLookup& Lookup);
-  size_t Count();
+  TKept Keep(const TLookup& Lookup) override;
+  std::optional<size_t> Count() override;
   void Clear();
 
 private:

@@ -15,13 +15,13 @@
 #include "core/request_router.h"
 #include "core/server_config.h"
 #include "core/server_counters.h"
-#include "core/session_store.h"
+#include "core/sessions.h"
 #include "framework/core_contract/records.h"
 
 namespace tarvel {
 
 struct TSite {
-  TSite(TServerConfig AConfig, TSessionStore& ASessions, TServerCounters& ACounters, TErrorLog& AErrorLog,
+  TSite(TServerConfig AConfig, TSessions& ASessions, TServerCounters& ACounters, TErrorLog& AErrorLog,
         TAccessLog& AAccessLog, TExtensionLibraries& AExtensions, TIdHTTPServer& AServer)
       : Config(std::move(AConfig)),
         Root(Config.DocumentRoot),
@@ -39,7 +39,7 @@ struct TSite {
   const TDocumentRoot Root;
   const TRequestRouter Router;
   const TMimeTypes Mime;
-  TSessionStore& Sessions;  // outlives a reload, so nobody is logged out by one
+  TSessions& Sessions;  // outlives a reload, so nobody is logged out by one
   TServerCounters& Counters;  // outlives a reload too
   TPasswordFile Users;  // filled before serving starts, read-only after
   TLoginGuard Logins;

@@ -12,7 +12,7 @@ TOutgoing StatusPage(MHD_Connection* Connection, const TRequestContext& Context,
   if (!Site.Config.StatusAllow.Allows(RemoteAddress(Connection))) return StatusResponse(403);
   TOutgoing answer;
   answer.Headers.emplace_back(MHD_HTTP_HEADER_CACHE_CONTROL, "no-store");
-  size_t sessions = Site.Sessions.Count();
+  std::optional<size_t> sessions = Site.Sessions.Count();
   if (TargetQuery(Context.RawURI) == "json") {
     answer.ContentType = "application/json";
     answer.Body = Site.Counters.Json(sessions);

@@ -11,6 +11,7 @@ packages=(
   curl openssl
   unixodbc unixodbc-dev libsqliteodbc odbc-postgresql sqlite3
   postgresql
+  libhiredis-dev redis-server
   qt6-base-dev xvfb trayer xdotool imagemagick fonts-dejavu-core
 )
 

@@ -64,3 +64,41 @@ nginx_temp_paths() {
     echo "  ${kind}_temp_path $1/$kind;"
   done
 }
+
+# "requests/s p99-milliseconds" of one wrk run after a one-second warm-up,
+# failing on any answer that was not 2xx, as measure does. Extra arguments
+# go to wrk (a header, say).
+measure_with_p99() {
+  local url=$1 out
+  shift
+  wrk -t2 -c"$connections" -d1s "$@" "$url" >/dev/null
+  out=$(wrk -t2 -c"$connections" -d"${seconds}s" --latency "$@" "$url")
+  if grep -q "Non-2xx" <<<"$out"; then say "errors while measuring $url:"; echo "$out"; exit 1; fi
+  awk '/^Requests\/sec:/ { rps = $2 }
+       $1 == "99%" { v = $2; ms = v + 0
+                     if (v ~ /us$/) ms /= 1000; else if (v ~ /[^m]s$/) ms *= 1000 }
+       END { print rps, ms }' <<<"$out"
+}
+
+# Fails unless BUILD holds the server and the script page library; sets
+# $tarvel to the server program.
+require_script_server() {
+  tarvel="$1/bin/tarvel"
+  for f in "$tarvel" "$1/lib/tarvel/TarvelCore.so" "$1/lib/tarvel/trvs.so"; do
+    [[ -e "$f" ]] || { say "$f is not built" >&2; exit 1; }
+  done
+}
+
+# Starts $tarvel on a new site folder $work/NAME listening on PORT, with
+# script pages routed to trvs, the page file PAGE as htdocs/AS, and the
+# configuration lines CONF after [Extensions].
+start_script_site() {
+  local site="$work/$1" port=$2 page=$3 as=$4 conf=$5
+  mkdir -p "$site/conf" "$site/htdocs" "$site/logs"
+  cp "$page" "$site/htdocs/$as"
+  printf '[Server]\nListen=127.0.0.1\nPort=%s\nDocumentRoot=htdocs\nErrorLog=logs/error.log\nAccessLog=\n' \
+    "$port" >"$site/conf/httpd.conf"
+  printf '[Extensions]\n.trvs=trvs\n%s\n' "$conf" >>"$site/conf/httpd.conf"
+  "$tarvel" --console --root "$site" 2>>"$site/logs/tarvel.out" &
+  pids+=($!)
+}

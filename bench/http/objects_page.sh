@@ -13,26 +13,15 @@ build=$(cd "${1:?usage: objects_page.sh BUILD_DIR [SECONDS] [CONNECTIONS] [ROUND
 seconds=${2:-5}
 connections=${3:-32}
 rounds=${4:-3}
-tarvel="$build/bin/tarvel"
-for f in "$tarvel" "$build/lib/tarvel/TarvelCore.so" "$build/lib/tarvel/trvs.so"; do
-  [[ -e "$f" ]] || { echo "objects_page: $f is not built" >&2; exit 1; }
-done
 
 here=$(cd "$(dirname "$0")" && pwd)
 bench_name=objects_page
 source "$here/bench_lib.sh"
+require_script_server "$build"
 require_tools wrk curl
 
-# A site folder for one server: its port, and the [trvs] lines.
-make_site() {
-  local site="$work/$1" port=$2 trvs=$3
-  mkdir -p "$site/conf" "$site/htdocs" "$site/logs"
-  cp "$here/bench_page.trvs" "$site/htdocs/bench.trvs"
-  printf '[Server]\nListen=127.0.0.1\nPort=%s\nDocumentRoot=htdocs\nErrorLog=logs/error.log\nAccessLog=\n' \
-    "$port" >"$site/conf/httpd.conf"
-  printf '[Extensions]\n.trvs=trvs\n%s' "$trvs" >>"$site/conf/httpd.conf"
-  "$tarvel" --console --root "$site" 2>>"$site/logs/tarvel.out" &
-  pids+=($!)
+make_site() {  # name port [trvs] lines
+  start_script_site "$1" "$2" "$here/bench_page.trvs" bench.trvs "$3"
 }
 
 plain_port=$(free_port)

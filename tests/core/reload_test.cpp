@@ -73,6 +73,21 @@ TEST_F(core_Reload, AChangedUsersFileCountsAndSessionsCarryOver) {
   EXPECT_EQ(browser.Get("/probe/count").Body, "2") << "the session lives on";
 }
 
+// The sessions live on through a reload, and so does the store that holds
+// them: a changed store is only announced.
+TEST_F(core_Reload, AChangedSessionStoreWaitsForTheNextStart) {
+  Serve();
+  THttpClient browser = Client();
+  browser.KeepCookies();
+  EXPECT_EQ(browser.Get("/probe/count").Body, "1");
+  Site.Write("conf/httpd.conf", Site.Read("conf/httpd.conf") + "[Sessions]\nStore=redis\nRedis=127.0.0.1:1\n");
+  ASSERT_TRUE(SignalAndWait(SIGHUP, "Configuration reloaded")) << Server->ErrorLog();
+  EXPECT_NE(Server->ErrorLog().find("[warn]   [Sessions] store settings changed; they take effect at the next start"),
+            std::string::npos)
+      << Server->ErrorLog();
+  EXPECT_EQ(browser.Get("/probe/count").Body, "2") << "still in memory, not on the unreachable Redis";
+}
+
 TEST_F(core_Reload, AKeepAliveConnectionOpenAtTheReloadIsServedToItsEnd) {
   Serve();
   int fd = ConnectLoopback(Server->Port());

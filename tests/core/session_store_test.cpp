@@ -10,19 +10,19 @@ namespace tarvel {
 namespace {
 
 TEST(core_SessionStore, KnownIdsFindTheirSessionAndAnyOtherIdGetsAFreshOne) {
-  TSessionStore store(60, 1000);
-  TSessionStore::TLookup first = store.Acquire("");
+  TMemorySessionStore store(60, 1000);
+  TSessions::TLookup first = store.Acquire("");
   EXPECT_TRUE(first.Created);
   EXPECT_EQ(first.Id.size(), 32u);
   EXPECT_EQ(first.Id.find_first_not_of("0123456789abcdef"), std::string::npos) << first.Id;
   first.Session->WriteValue("a", "1");
   store.Keep(first);
-  TSessionStore::TLookup again = store.Acquire(first.Id);
+  TSessions::TLookup again = store.Acquire(first.Id);
   EXPECT_FALSE(again.Created);
   EXPECT_EQ(again.Session, first.Session);
   for (const char* id : {"0123456789abcdef0123456789abcdef", "short", "../../etc/passwd",
                          "0123456789ABCDEF0123456789ABCDEF"}) {
-    TSessionStore::TLookup other = store.Acquire(id);
+    TSessions::TLookup other = store.Acquire(id);
     EXPECT_TRUE(other.Created) << id;
     EXPECT_NE(other.Id, id);
   }
@@ -35,12 +35,12 @@ TEST(core_SessionStore, IdsAreNotRepeated) {
 }
 
 TEST(core_SessionStore, IdleSessionsExpireButStayWholeForTheirHolders) {
-  TSessionStore store(1, 1000);
-  TSessionStore::TLookup held = store.Acquire("");
+  TMemorySessionStore store(1, 1000);
+  TSessions::TLookup held = store.Acquire("");
   held.Session->WriteValue("a", "1");
   store.Keep(held);
   std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-  TSessionStore::TLookup later = store.Acquire(held.Id);
+  TSessions::TLookup later = store.Acquire(held.Id);
   EXPECT_TRUE(later.Created);
   EXPECT_EQ(held.Session->ReadValue("a"), "1");
   later.Session->WriteValue("b", "2");
@@ -49,28 +49,28 @@ TEST(core_SessionStore, IdleSessionsExpireButStayWholeForTheirHolders) {
 }
 
 TEST(core_SessionStore, AFreshSessionIsKeptOnlyOnceWrittenTo) {
-  TSessionStore store(60, 1000);
-  TSessionStore::TLookup unused = store.Acquire("");
+  TMemorySessionStore store(60, 1000);
+  TSessions::TLookup unused = store.Acquire("");
   EXPECT_FALSE(store.Keep(unused).SendCookie);
-  TSessionStore::TLookup emptied = store.Acquire("");
+  TSessions::TLookup emptied = store.Acquire("");
   emptied.Session->WriteValue("a", "1");
   emptied.Session->WriteValue("a", "");
   EXPECT_FALSE(store.Keep(emptied).SendCookie);
   EXPECT_EQ(store.Count(), 0u);
   EXPECT_TRUE(store.Acquire(unused.Id).Created);
-  TSessionStore::TLookup used = store.Acquire("");
+  TSessions::TLookup used = store.Acquire("");
   used.Session->WriteValue("a", "1");
   EXPECT_TRUE(store.Keep(used).SendCookie);
-  TSessionStore::TLookup again = store.Acquire(used.Id);
+  TSessions::TLookup again = store.Acquire(used.Id);
   EXPECT_FALSE(again.Created);
   EXPECT_FALSE(store.Keep(again).SendCookie) << "a known session's cookie is not sent again";
   EXPECT_EQ(store.Count(), 1u);
 }
 
 TEST(core_SessionStore, PastTheLimitTheLeastRecentlyUsedGoFirst) {
-  TSessionStore store(60, 2);
+  TMemorySessionStore store(60, 2);
   auto keepNew = [&] {
-    TSessionStore::TLookup fresh = store.Acquire("");
+    TSessions::TLookup fresh = store.Acquire("");
     fresh.Session->WriteValue("a", "1");
     return std::make_pair(fresh.Id, store.Keep(fresh).EvictionStarted);
   };
