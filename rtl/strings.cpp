@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
+#include "rtl/class_ref.h"
 #include "rtl/exception.h"
 #include "rtl/text.h"
 
@@ -196,6 +199,78 @@ void TStrings::SetCommaText(std::string_view Value) {
   }
 }
 
+void TStrings::BeginUpdate() {
+  if (FUpdateCount++ == 0) SetUpdateState(true);
+}
+
+void TStrings::EndUpdate() {
+  if (FUpdateCount == 0) return;
+  if (--FUpdateCount == 0) SetUpdateState(false);
+}
+
+bool TStrings::Equals(const TStrings& Other) const {
+  if (Count() != Other.Count()) return false;
+  for (int i = 0; i < Count(); ++i)
+    if (Get(i) != Other.Get(i)) return false;
+  return true;
+}
+
+void TStrings::LoadFromFile(const std::string& FileName) {
+  std::ifstream in(FileName, std::ios::binary);
+  if (!in) throw EFOpenError("Cannot open file \"" + FileName + "\"");
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw EFOpenError("Cannot read file \"" + FileName + "\"");
+  BeginUpdate();
+  try {
+    SetText(bytes);
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+}
+
+void TStrings::SaveToFile(const std::string& FileName) const {
+  const std::string bytes = Text();
+  std::ofstream out(FileName, std::ios::binary | std::ios::trunc);
+  if (!out) throw EFOpenError("Cannot create file \"" + FileName + "\"");
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) throw EFOpenError("Cannot write file \"" + FileName + "\"");
+}
+
+namespace {
+
+// What the base object constructor of TStrings builds: a list that has
+// none of the operations TStrings only declares.
+class TAbstractStrings final : public TStrings {
+public:
+  int Count() const override { Abstract(); }
+  std::string Get(int) const override { Abstract(); }
+  TObject* GetObject(int) const override { Abstract(); }
+  void PutObject(int, TObject*) override { Abstract(); }
+  void InsertObject(int, const std::string&, TObject*) override { Abstract(); }
+  void Delete(int) override { Abstract(); }
+  void Clear() override { Abstract(); }
+
+private:
+  [[noreturn]] static void Abstract() { throw EAbstractError("Abstract Error"); }
+};
+
+}  // namespace
+
+const TClassRef& TStrings::ClassType() {
+  static const TClassRef ref = TClassDecl<TStrings>("TStrings", &TPersistent::ClassType()).BaseConstructor([] {
+    return static_cast<TObject*>(new TAbstractStrings());
+  });
+  return ref;
+}
+
+const TEnumType& DuplicatesType() {
+  static const TEnumType type{"TDuplicates", {"dupIgnore", "dupAccept", "dupError"}, {0, 1, 2}};
+  return type;
+}
+
 void TStrings::Assign(const TPersistent& Source) {
   if (auto* other = dynamic_cast<const TStrings*>(&Source)) {
     if (other == this) return;
@@ -233,8 +308,29 @@ int TStringList::CompareStrings(std::string_view a, std::string_view b) const {
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
+const TClassRef& TStringList::ClassType() {
+  static const TClassRef ref = TClassDecl<TStringList>("TStringList", &TStrings::ClassType());
+  return ref;
+}
+
 void TStringList::Changed() {
-  if (OnChange) OnChange(this);
+  if (OnChange && UpdateCount() == 0) OnChange(this);
+}
+
+void TStringList::SetUpdateState(bool Updating) {
+  if (!Updating) Changed();
+}
+
+void TStringList::SetCapacity(int Value) {
+  // Room is reserved at once: a bound keeps a careless number from asking
+  // the machine for gigabytes.
+  constexpr int kMaxCapacity = 1 << 24;
+  if (Value < Count() || Value > kMaxCapacity) throw EStringListError("List capacity out of bounds (" + std::to_string(Value) + ")");
+  // Rebuilt rather than reserved, so that room can shrink as well as grow.
+  std::vector<Item> resized;
+  resized.reserve(static_cast<size_t>(Value));
+  std::move(Items.begin(), Items.end(), std::back_inserter(resized));
+  Items.swap(resized);
 }
 
 std::string TStringList::Get(int Index) const {
