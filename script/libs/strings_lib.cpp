@@ -1,5 +1,9 @@
 #include "script/libs/strings_lib.h"
 
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
 #include "rtl/strings.h"
 #include "script/libs/wrapper_args.h"
 
@@ -7,9 +11,48 @@ namespace tarvel {
 
 namespace {
 
+// A list keeps the bare objects of its lines, and a script may free an
+// object while a list still holds it. The objects that scripts put in
+// lists are remembered with their handles, so that a line whose object
+// has gone fails instead of handing out freed memory. Objects that the
+// host put in a list are the host's to keep alive.
+class TScriptObjects {
+public:
+  void Remember(const TObject* object) {
+    std::lock_guard lock(Mutex_);
+    Handles_[object] = object->ObjectHandle();
+  }
+  bool Gone(const TObject* object) const {
+    int32_t handle;
+    {
+      std::lock_guard lock(Mutex_);
+      auto it = Handles_.find(object);
+      if (it == Handles_.end()) return false;
+      handle = it->second;
+    }
+    return !TObjectBridge::Instance().StandsFor(handle, object);
+  }
+
+private:
+  mutable std::mutex Mutex_;
+  std::unordered_map<const TObject*, int32_t> Handles_;  // guarded by Mutex_; never dereferenced
+};
+
+TScriptObjects& ScriptObjects() {
+  static TScriptObjects* objects = new TScriptObjects();  // lists may outlive static destruction
+  return *objects;
+}
+
 TStrings& List(const TMethodFunc& f, const TArgList& args) { return ObjectArg<TStrings>(f, args); }
 TStringList& SortedList(const TMethodFunc& f, const TArgList& args) { return ObjectArg<TStringList>(f, args); }
 TObject* ObjectAt(const TArgList& args, int i) { return TObjectBridge::Instance().ObjectArgument(args.Items(i)->Eval()); }
+
+// An object argument that a list is to keep.
+TObject* KeptObjectAt(const TArgList& args, int i) {
+  TObject* object = ObjectAt(args, i);
+  ScriptObjects().Remember(object);
+  return object;
+}
 
 void Add(TMethodFunc& f, int, const TArgList& args, TValue& result) {
   result = TValue(List(f, args).Add(TextArg(args, 1)));
@@ -17,7 +60,7 @@ void Add(TMethodFunc& f, int, const TArgList& args, TValue& result) {
 
 void AddObject(TMethodFunc& f, int, const TArgList& args, TValue& result) {
   TStrings& list = List(f, args);
-  result = TValue(list.AddObject(TextArg(args, 1), ObjectAt(args, 2)));
+  result = TValue(list.AddObject(TextArg(args, 1), KeptObjectAt(args, 2)));
 }
 
 void Append(TMethodFunc& f, int, const TArgList& args, TValue&) { List(f, args).Add(TextArg(args, 1)); }
@@ -56,7 +99,7 @@ void Insert(TMethodFunc& f, int, const TArgList& args, TValue&) {
 
 void InsertObject(TMethodFunc& f, int, const TArgList& args, TValue&) {
   TStrings& list = List(f, args);
-  list.InsertObject(IntegerArg(args, 1), TextArg(args, 2), ObjectAt(args, 3));
+  list.InsertObject(IntegerArg(args, 1), TextArg(args, 2), KeptObjectAt(args, 3));
 }
 
 void LoadFromFile(TMethodFunc& f, int, const TArgList& args, TValue&) { List(f, args).LoadFromFile(TextArg(args, 1)); }
@@ -105,8 +148,11 @@ void Names(TMethodFunc& f, int, const TArgList& args, TValue& result) {
 void Objects(TMethodFunc& f, int, const TArgList& args, TValue& result) {
   TStrings& list = List(f, args);
   const int32_t index = IntegerArg(args, 1);
-  if (args.Count() > 2) list.PutObject(index, ObjectAt(args, 2));
-  result = HandleOf(f, list.GetObject(index));
+  if (args.Count() > 2) list.PutObject(index, KeptObjectAt(args, 2));
+  TObject* object = list.GetObject(index);
+  if (object && ScriptObjects().Gone(object))
+    throw ERTE("The object of line " + std::to_string(index) + " has been freed");
+  result = HandleOf(f, object);
 }
 
 void Strings(TMethodFunc& f, int, const TArgList& args, TValue& result) {

@@ -95,6 +95,9 @@ TEST_F(ObjectStrings, MessagesAndErrorsOfTheListAtTheirPosition) {
        "! RUNTIME ERROR: List capacity out of bounds (0) [line: 2, column: 3]"},
       {"L := TStringList.Create; L.Add('a');\nSend(L.Objects(0))",
        "! RUNTIME ERROR: Function OBJECTS returns type INTEGER instead of VOID/OBJECT [line: 2, column: 8]"},
+      {"L := TStringList.Create; c := TComponent.Create(Page); L.AddObject('x', c); L.Add('y'); Free(c);"
+       "Send(L.IndexOfObject(L));\nSend(L.Objects(0))",
+       "! RUNTIME ERROR: The object of line 0 has been freed [line: 2, column: 8]"},
       {"S := TStrings.Create;\nS.Add('x')", "! RUNTIME ERROR: Abstract Error [line: 2, column: 3]"},
       {"S := TStrings.Create;\nSend(S.Text)", "! RUNTIME ERROR: Abstract Error [line: 2, column: 8]"},
       {"L := TStringList.CreatePersistent('Kept', Page)",
