@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 #include "rtl/class_ref.h"
 #include "rtl/exception.h"
@@ -284,12 +285,32 @@ void TStrings::Assign(const TPersistent& Source) {
 // ---- TStringList -----------------------------------------------------------
 
 TStringList::TStringList(const TStringList& Other)
-    : TStrings(), Duplicates(Other.Duplicates), Items(Other.Items),
-      FSorted(Other.FSorted), FCaseSensitive(Other.FCaseSensitive) {}
+    : TStrings(), Duplicates(Other.Duplicates), FSorted(Other.FSorted), FCaseSensitive(Other.FCaseSensitive) {
+  CopyItems(Other);
+}
+
+TStringList::~TStringList() { FreeItems(); }
+
+void TStringList::FreeItems() {
+  for (Item* item : Items) delete item;
+  Items.clear();
+}
+
+void TStringList::CopyItems(const TStringList& Other) {
+  Items.reserve(Other.Items.size());
+  for (const Item* item : Other.Items) Items.push_back(new Item(*item));
+}
+
+void TStringList::InsertItem(int Index, const std::string& S, TObject* AObject) {
+  auto item = std::make_unique<Item>(Item{S, AObject});
+  Items.insert(Items.begin() + Index, item.get());
+  item.release();
+}
 
 TStringList& TStringList::operator=(const TStringList& Other) {
   if (this != &Other) {
-    Items = Other.Items;
+    FreeItems();
+    CopyItems(Other);
     Duplicates = Other.Duplicates;
     FSorted = Other.FSorted;
     FCaseSensitive = Other.FCaseSensitive;
@@ -327,7 +348,7 @@ void TStringList::SetCapacity(int Value) {
   constexpr int kMaxCapacity = 1 << 24;
   if (Value < Count() || Value > kMaxCapacity) throw EStringListError("List capacity out of bounds (" + std::to_string(Value) + ")");
   // Rebuilt rather than reserved, so that room can shrink as well as grow.
-  std::vector<Item> resized;
+  std::vector<Item*> resized;
   resized.reserve(static_cast<size_t>(Value));
   std::move(Items.begin(), Items.end(), std::back_inserter(resized));
   Items.swap(resized);
@@ -335,31 +356,31 @@ void TStringList::SetCapacity(int Value) {
 
 std::string TStringList::Get(int Index) const {
   CheckIndex(Index);
-  return Items[Index].Text;
+  return Items[Index]->Text;
 }
 
 void TStringList::Put(int Index, const std::string& S) {
   if (FSorted) throw EStringListError("Operation not allowed on sorted list");
   CheckIndex(Index);
-  Items[Index].Text = S;
+  Items[Index]->Text = S;
   Changed();
 }
 
 TObject* TStringList::GetObject(int Index) const {
   CheckIndex(Index);
-  return Items[Index].Object;
+  return Items[Index]->Object;
 }
 
 void TStringList::PutObject(int Index, TObject* AObject) {
   CheckIndex(Index);
-  Items[Index].Object = AObject;
+  Items[Index]->Object = AObject;
   Changed();
 }
 
 void TStringList::InsertObject(int Index, const std::string& S, TObject* AObject) {
   if (FSorted) throw EStringListError("Operation not allowed on sorted list");
   if (Index < 0 || Index > Count()) IndexError(Index);
-  Items.insert(Items.begin() + Index, Item{S, AObject});
+  InsertItem(Index, S, AObject);
   Changed();
 }
 
@@ -372,20 +393,21 @@ int TStringList::AddObject(const std::string& S, TObject* AObject) {
         throw EStringListError("String list does not allow duplicates");
     }
   }
-  Items.insert(Items.begin() + index, Item{S, AObject});
+  InsertItem(index, S, AObject);
   Changed();
   return index;
 }
 
 void TStringList::Delete(int Index) {
   CheckIndex(Index);
+  delete Items[Index];
   Items.erase(Items.begin() + Index);
   Changed();
 }
 
 void TStringList::Clear() {
   if (Items.empty()) return;
-  Items.clear();
+  FreeItems();
   Changed();
 }
 
@@ -407,7 +429,7 @@ bool TStringList::Find(std::string_view S, int& Index) const {
   bool found = false;
   while (lo <= hi) {
     int mid = (lo + hi) / 2;
-    int c = CompareStrings(Items[mid].Text, S);
+    int c = CompareStrings(Items[mid]->Text, S);
     if (c < 0) {
       lo = mid + 1;
     } else {
@@ -424,8 +446,8 @@ bool TStringList::Find(std::string_view S, int& Index) const {
 }
 
 void TStringList::Sort() {
-  std::stable_sort(Items.begin(), Items.end(), [this](const Item& a, const Item& b) {
-    return CompareStrings(a.Text, b.Text) < 0;
+  std::stable_sort(Items.begin(), Items.end(), [this](const Item* a, const Item* b) {
+    return CompareStrings(a->Text, b->Text) < 0;
   });
   Changed();
 }
@@ -436,7 +458,7 @@ void TStringList::CustomSort(const TStringListSortCompare& Compare) {
   for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
   std::stable_sort(order.begin(), order.end(),
                    [&](int a, int b) { return Compare(*this, a, b) < 0; });
-  std::vector<Item> sorted;
+  std::vector<Item*> sorted;
   sorted.reserve(Items.size());
   for (int i : order) sorted.push_back(Items[i]);
   Items = std::move(sorted);

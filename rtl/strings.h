@@ -105,6 +105,7 @@ public:
   TStringList() = default;
   TStringList(const TStringList& Other);
   TStringList& operator=(const TStringList& Other);
+  ~TStringList() override;
 
   int Count() const override { return static_cast<int>(Items.size()); }
   std::string Get(int Index) const override;
@@ -154,7 +155,12 @@ private:
     TObject* Object = nullptr;  // not owned
   };
   void CheckIndex(int Index) const;
-  std::vector<Item> Items;
+  void InsertItem(int Index, const std::string& S, TObject* AObject);
+  void CopyItems(const TStringList& Other);
+  void FreeItems();
+  // Owned. Pointers, so that inserting into a long sorted list moves
+  // pointers in one block rather than the lines one by one.
+  std::vector<Item*> Items;
   bool FSorted = false;
   bool FCaseSensitive = false;
 };
