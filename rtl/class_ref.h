@@ -132,6 +132,13 @@ public:
   // completed (AfterConstruction), owner or not.
   TClassDecl& ComponentConstructor();
 
+  // A class that cannot be built as it is (an abstract one) says what its
+  // base object constructor builds instead.
+  TClassDecl& BaseConstructor(std::function<TObject*()> construct) {
+    Ref_.Construct = std::move(construct);
+    return *this;
+  }
+
   template <class G, class S = std::nullptr_t>
   TClassDecl& Integer(std::string name, G get, S set = nullptr) {
     return Ordinal(TTypeKind::Integer, std::move(name), "Integer", nullptr, get, set);

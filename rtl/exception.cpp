@@ -9,6 +9,8 @@ EConvertError::~EConvertError() = default;
 EFOpenError::~EFOpenError() = default;
 EStringListError::~EStringListError() = default;
 EComponentError::~EComponentError() = default;
+EListError::~EListError() = default;
+EAbstractError::~EAbstractError() = default;
 EDateTimeError::~EDateTimeError() = default;
 EDynLibError::~EDynLibError() = default;
 

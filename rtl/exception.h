@@ -38,6 +38,20 @@ public:
   ~EStringListError() override;
 };
 
+// A position outside a list or collection, or another misuse of one.
+class EListError : public Exception {
+public:
+  using Exception::Exception;
+  ~EListError() override;
+};
+
+// An operation that a class only declares, called on an instance of it.
+class EAbstractError : public Exception {
+public:
+  using Exception::Exception;
+  ~EAbstractError() override;
+};
+
 // Misuse of the component model (duplicate or invalid names).
 class EComponentError : public Exception {
 public:

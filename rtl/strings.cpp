@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
 
+#include "rtl/class_ref.h"
 #include "rtl/exception.h"
 #include "rtl/text.h"
 
@@ -199,6 +203,78 @@ void TStrings::SetCommaText(std::string_view Value) {
   }
 }
 
+void TStrings::BeginUpdate() {
+  if (FUpdateCount++ == 0) SetUpdateState(true);
+}
+
+void TStrings::EndUpdate() {
+  if (FUpdateCount == 0) return;
+  if (--FUpdateCount == 0) SetUpdateState(false);
+}
+
+bool TStrings::Equals(const TStrings& Other) const {
+  if (Count() != Other.Count()) return false;
+  for (int i = 0; i < Count(); ++i)
+    if (Get(i) != Other.Get(i)) return false;
+  return true;
+}
+
+void TStrings::LoadFromFile(const std::string& FileName) {
+  std::ifstream in(FileName, std::ios::binary);
+  if (!in) throw EFOpenError("Cannot open file \"" + FileName + "\"");
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw EFOpenError("Cannot read file \"" + FileName + "\"");
+  BeginUpdate();
+  try {
+    SetText(bytes);
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+}
+
+void TStrings::SaveToFile(const std::string& FileName) const {
+  const std::string bytes = Text();
+  std::ofstream out(FileName, std::ios::binary | std::ios::trunc);
+  if (!out) throw EFOpenError("Cannot create file \"" + FileName + "\"");
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) throw EFOpenError("Cannot write file \"" + FileName + "\"");
+}
+
+namespace {
+
+// What the base object constructor of TStrings builds: a list that has
+// none of the operations TStrings only declares.
+class TAbstractStrings final : public TStrings {
+public:
+  int Count() const override { Abstract(); }
+  std::string Get(int) const override { Abstract(); }
+  TObject* GetObject(int) const override { Abstract(); }
+  void PutObject(int, TObject*) override { Abstract(); }
+  void InsertObject(int, const std::string&, TObject*) override { Abstract(); }
+  void Delete(int) override { Abstract(); }
+  void Clear() override { Abstract(); }
+
+private:
+  [[noreturn]] static void Abstract() { throw EAbstractError("Abstract Error"); }
+};
+
+}  // namespace
+
+const TClassRef& TStrings::ClassType() {
+  static const TClassRef ref = TClassDecl<TStrings>("TStrings", &TPersistent::ClassType()).BaseConstructor([] {
+    return static_cast<TObject*>(new TAbstractStrings());
+  });
+  return ref;
+}
+
+const TEnumType& DuplicatesType() {
+  static const TEnumType type{"TDuplicates", {"dupIgnore", "dupAccept", "dupError"}, {0, 1, 2}};
+  return type;
+}
+
 void TStrings::Assign(const TPersistent& Source) {
   if (auto* other = dynamic_cast<const TStrings*>(&Source)) {
     if (other == this) return;
@@ -212,12 +288,32 @@ void TStrings::Assign(const TPersistent& Source) {
 // ---- TStringList -----------------------------------------------------------
 
 TStringList::TStringList(const TStringList& Other)
-    : TStrings(), Duplicates(Other.Duplicates), Items(Other.Items),
-      FSorted(Other.FSorted), FCaseSensitive(Other.FCaseSensitive) {}
+    : TStrings(), Duplicates(Other.Duplicates), FSorted(Other.FSorted), FCaseSensitive(Other.FCaseSensitive) {
+  CopyItems(Other);
+}
+
+TStringList::~TStringList() { FreeItems(); }
+
+void TStringList::FreeItems() {
+  for (Item* item : Items) delete item;
+  Items.clear();
+}
+
+void TStringList::CopyItems(const TStringList& Other) {
+  Items.reserve(Other.Items.size());
+  for (const Item* item : Other.Items) Items.push_back(new Item(*item));
+}
+
+void TStringList::InsertItem(int Index, const std::string& S, TObject* AObject) {
+  auto item = std::make_unique<Item>(Item{S, AObject});
+  Items.insert(Items.begin() + Index, item.get());
+  item.release();
+}
 
 TStringList& TStringList::operator=(const TStringList& Other) {
   if (this != &Other) {
-    Items = Other.Items;
+    FreeItems();
+    CopyItems(Other);
     Duplicates = Other.Duplicates;
     FSorted = Other.FSorted;
     FCaseSensitive = Other.FCaseSensitive;
@@ -236,37 +332,58 @@ int TStringList::CompareStrings(std::string_view a, std::string_view b) const {
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
+const TClassRef& TStringList::ClassType() {
+  static const TClassRef ref = TClassDecl<TStringList>("TStringList", &TStrings::ClassType());
+  return ref;
+}
+
 void TStringList::Changed() {
-  if (OnChange) OnChange(this);
+  if (OnChange && UpdateCount() == 0) OnChange(this);
+}
+
+void TStringList::SetUpdateState(bool Updating) {
+  if (!Updating) Changed();
+}
+
+void TStringList::SetCapacity(int Value) {
+  // Room is reserved at once: a bound keeps a careless number from asking
+  // the machine for gigabytes.
+  constexpr int kMaxCapacity = 1 << 24;
+  if (Value < Count() || Value > kMaxCapacity) throw EStringListError("List capacity out of bounds (" + std::to_string(Value) + ")");
+  // Rebuilt rather than reserved, so that room can shrink as well as grow.
+  std::vector<Item*> resized;
+  resized.reserve(static_cast<size_t>(Value));
+  std::move(Items.begin(), Items.end(), std::back_inserter(resized));
+  Items.swap(resized);
 }
 
 std::string TStringList::Get(int Index) const {
   CheckIndex(Index);
-  return Items[Index].Text;
+  return Items[Index]->Text;
 }
 
 void TStringList::Put(int Index, const std::string& S) {
   if (FSorted) throw EStringListError("Operation not allowed on sorted list");
   CheckIndex(Index);
-  Items[Index].Text = S;
+  Items[Index]->Text = S;
   Changed();
 }
 
 TObject* TStringList::GetObject(int Index) const {
   CheckIndex(Index);
-  return Items[Index].Object;
+  return Items[Index]->Object;
 }
 
 void TStringList::PutObject(int Index, TObject* AObject) {
   CheckIndex(Index);
-  Items[Index].Object = AObject;
+  Items[Index]->Object = AObject;
   Changed();
 }
 
 void TStringList::InsertObject(int Index, const std::string& S, TObject* AObject) {
   if (FSorted) throw EStringListError("Operation not allowed on sorted list");
   if (Index < 0 || Index > Count()) IndexError(Index);
-  Items.insert(Items.begin() + Index, Item{S, AObject});
+  InsertItem(Index, S, AObject);
   Changed();
 }
 
@@ -279,20 +396,21 @@ int TStringList::AddObject(const std::string& S, TObject* AObject) {
         throw EStringListError("String list does not allow duplicates");
     }
   }
-  Items.insert(Items.begin() + index, Item{S, AObject});
+  InsertItem(index, S, AObject);
   Changed();
   return index;
 }
 
 void TStringList::Delete(int Index) {
   CheckIndex(Index);
+  delete Items[Index];
   Items.erase(Items.begin() + Index);
   Changed();
 }
 
 void TStringList::Clear() {
   if (Items.empty()) return;
-  Items.clear();
+  FreeItems();
   Changed();
 }
 
@@ -314,7 +432,7 @@ bool TStringList::Find(std::string_view S, int& Index) const {
   bool found = false;
   while (lo <= hi) {
     int mid = (lo + hi) / 2;
-    int c = CompareStrings(Items[mid].Text, S);
+    int c = CompareStrings(Items[mid]->Text, S);
     if (c < 0) {
       lo = mid + 1;
     } else {
@@ -331,8 +449,8 @@ bool TStringList::Find(std::string_view S, int& Index) const {
 }
 
 void TStringList::Sort() {
-  std::stable_sort(Items.begin(), Items.end(), [this](const Item& a, const Item& b) {
-    return CompareStrings(a.Text, b.Text) < 0;
+  std::stable_sort(Items.begin(), Items.end(), [this](const Item* a, const Item* b) {
+    return CompareStrings(a->Text, b->Text) < 0;
   });
   Changed();
 }
@@ -343,7 +461,7 @@ void TStringList::CustomSort(const TStringListSortCompare& Compare) {
   for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
   std::stable_sort(order.begin(), order.end(),
                    [&](int a, int b) { return Compare(*this, a, b) < 0; });
-  std::vector<Item> sorted;
+  std::vector<Item*> sorted;
   sorted.reserve(Items.size());
   for (int i : order) sorted.push_back(Items[i]);
   Items = std::move(sorted);

@@ -18,6 +18,8 @@ namespace tarvel {
 // The line break Text writes; SetText accepts CR, LF and CR LF.
 inline constexpr std::string_view kLineBreak = "\n";
 
+struct TEnumType;
+
 class TStrings : public TPersistent {
 public:
   virtual int Count() const = 0;
@@ -53,16 +55,48 @@ public:
   std::string CommaText() const;
   void SetCommaText(std::string_view Value);
 
+  // The number of lines the list has room for; a list that keeps no room
+  // of its own has room for its lines.
+  virtual int Capacity() const { return Count(); }
+  virtual void SetCapacity(int Value) {}
+
+  // Changes made between BeginUpdate and the matching EndUpdate notify
+  // once, at the end. An EndUpdate without BeginUpdate does nothing.
+  void BeginUpdate();
+  void EndUpdate();
+  int UpdateCount() const { return FUpdateCount; }
+
+  // The same lines in the same order (compared byte for byte).
+  bool Equals(const TStrings& Other) const;
+
+  // Text as bytes: lines end with kLineBreak on saving; CR, LF and CR LF
+  // all end a line on loading. A file that cannot be read or written
+  // raises EFOpenError and leaves the list (or the file) as it was.
+  void LoadFromFile(const std::string& FileName);
+  void SaveToFile(const std::string& FileName) const;
+
   void Assign(const TPersistent& Source) override;
   std::string ClassName() const override { return "TStrings"; }
+  // TStrings itself declares the list operations only: an instance built
+  // through its class reference fails them with EAbstractError.
+  static const TClassRef& ClassType();
+  const TClassRef& ClassInfo() const override { return ClassType(); }
 
 protected:
+  // Told when the first BeginUpdate starts and the last EndUpdate ends.
+  virtual void SetUpdateState(bool Updating) {}
   // How this list compares two lines (IndexOf, sorting, names).
   virtual int CompareStrings(std::string_view a, std::string_view b) const;
   [[noreturn]] static void IndexError(int Index);
+
+private:
+  int FUpdateCount = 0;
 };
 
+// What a sorted list does with a line it already holds. Any other value
+// (a script may store one) accepts it.
 enum class TDuplicates { dupIgnore, dupAccept, dupError };
+const TEnumType& DuplicatesType();
 
 class TStringList : public TStrings {
 public:
@@ -71,6 +105,7 @@ public:
   TStringList() = default;
   TStringList(const TStringList& Other);
   TStringList& operator=(const TStringList& Other);
+  ~TStringList() override;
 
   int Count() const override { return static_cast<int>(Items.size()); }
   std::string Get(int Index) const override;
@@ -96,15 +131,23 @@ public:
   void SetCaseSensitive(bool Value);
   TDuplicates Duplicates = TDuplicates::dupIgnore;
 
-  // Called after every change of the list's lines or objects.
+  int Capacity() const override { return static_cast<int>(Items.capacity()); }
+  // Raises EStringListError for room below the lines already held.
+  void SetCapacity(int Value) override;
+
+  // Called after every change of the list's lines or objects, once for a
+  // whole BeginUpdate ... EndUpdate.
   std::function<void(TObject* Sender)> OnChange;
 
   std::string ClassName() const override { return "TStringList"; }
+  static const TClassRef& ClassType();
+  const TClassRef& ClassInfo() const override { return ClassType(); }
 
 protected:
   int CompareStrings(std::string_view a, std::string_view b) const override;
   // Runs after every change of the list's lines or objects.
   virtual void Changed();
+  void SetUpdateState(bool Updating) override;
 
 private:
   struct Item {
@@ -112,7 +155,12 @@ private:
     TObject* Object = nullptr;  // not owned
   };
   void CheckIndex(int Index) const;
-  std::vector<Item> Items;
+  void InsertItem(int Index, const std::string& S, TObject* AObject);
+  void CopyItems(const TStringList& Other);
+  void FreeItems();
+  // Owned. Pointers, so that inserting into a long sorted list moves
+  // pointers in one block rather than the lines one by one.
+  std::vector<Item*> Items;
   bool FSorted = false;
   bool FCaseSensitive = false;
 };

@@ -9,12 +9,15 @@
 # program runs BENCH_RUNS times (default 3) and the best time counts; a run
 # longer than BENCH_TIMEOUT seconds (default 60) is stopped and shown as
 # ">N". A language whose interpreter is missing is skipped with a note.
+# BENCH_WORKLOADS names the workloads to run (default: all of them).
 set -u
 here="$(cd "$(dirname "$0")" && pwd)"
 webscript="${1:-${WEBSCRIPT:-$here/../../build/release/bin/webscript}}"
 runs="${BENCH_RUNS:-3}"
 limit="${BENCH_TIMEOUT:-60}"
-workloads=(sum_mod count_pairs append array_fill sqrt_sum count_up)
+read -r -a workloads <<<"${BENCH_WORKLOADS:-sum_mod count_pairs append array_fill sqrt_sum count_up sorted_find}"
+# Workloads that use host objects run with the object libraries attached.
+declare -A webscript_options=([sorted_find]=--objects)
 
 if [[ ! -x "$webscript" ]]; then
   echo "webscript not found at $webscript; pass its path as the first argument" >&2
@@ -65,7 +68,9 @@ for w in "${workloads[@]}"; do
       IFS='|' read -r name cmd suffix <<<"$entry"
       [[ -n "${available[$name]:-}" ]] || { times[$name]="-"; continue; }
       [[ "${times[$name]:-}" == ">"* ]] && continue
-      time_once $cmd "$here/workloads/$w.$suffix"
+      options=""
+      [[ "$name" == webscript ]] && options="${webscript_options[$w]:-}"
+      time_once $cmd $options "$here/workloads/$w.$suffix"
       if [[ "$elapsed" == ">"* ]]; then times[$name]=$elapsed; continue; fi
       outputs[$name]=$result
       if [[ -z "${times[$name]:-}" ]] || awk -v t="$elapsed" -v b="${times[$name]}" 'BEGIN { exit !(t < b) }'; then

@@ -4,26 +4,16 @@
 // family's classes are built, its wrapper registers nothing of its own.
 #pragma once
 
+#include "script/libs/collection_lib.h"
+#include "script/libs/strings_lib.h"
 #include "script/libs/wrapper_manager.h"
 
 namespace tarvel {
-
-class TwsTStringsLib : public TClassWrapper {
-public:
-  using TClassWrapper::TClassWrapper;
-  std::string ClassName() const override { return "TwsTStringsLib"; }
-};
 
 class TwsDataSetLib : public TClassWrapper {
 public:
   using TClassWrapper::TClassWrapper;
   std::string ClassName() const override { return "TwsDataSetLib"; }
-};
-
-class TwsCollectionLib : public TClassWrapper {
-public:
-  using TClassWrapper::TClassWrapper;
-  std::string ClassName() const override { return "TwsCollectionLib"; }
 };
 
 }  // namespace tarvel

@@ -382,6 +382,11 @@ TObject* TObjectBridge::ObjectArgument(const TValue& value) {
   throw ERTE("La variable no hace referencia a un objeto");
 }
 
+bool TObjectBridge::StandsFor(int32_t handle, const TObject* object) const {
+  std::lock_guard lock(Mutex_);
+  return handle != 0 && Handles_.Object(handle) == object;
+}
+
 const TClassRef* TObjectBridge::ClassArgument(const TValue& value) {
   if (value.Kind() == TValueKind::Integer && InHandleRange(value.AsInteger())) {
     std::lock_guard lock(Mutex_);

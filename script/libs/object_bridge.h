@@ -165,6 +165,10 @@ public:
   // The handle that stands for object in engine's scripts (0 for null);
   // engine null: every engine's (a process-wide constant).
   int32_t HandOut(TObject* object, const TWebScript* engine);
+  // Whether handle still stands for object, asked without touching the
+  // object (which may be gone): for host structures that keep an object a
+  // script gave them.
+  bool StandsFor(int32_t handle, const TObject* object) const;
   // The class handle of a class (allocated on first use).
   int32_t ClassHandle(const TClassRef* cls);
   // Set by a constructor callback whose object is to outlive the run; it

@@ -83,5 +83,26 @@ TEST_F(trvs_objects, ForgedHandlesInParametersAreNoObjects) {
   EXPECT_EQ(Serve("after.trvs", kComponentPage).Body, "Box710\r\n");
 }
 
+TEST_F(trvs_objects, APageSortsAParameterWithAStringList) {
+  Start(true);
+  const std::string page =
+      "<% L := TStringList.Create; L.CommaText := GetParam('items'); L.Sorted := true; Send(L.CommaText) %>";
+  EXPECT_EQ(Serve("sort.trvs", page, "?items=pear,apple,fig").Body, "apple,fig,pear\r\n");
+  EXPECT_EQ(Serve("sort.trvs", page, "?items=%22b%20a%22,c,a").Body, "a,\"b a\",c\r\n") << "quoted items";
+  EXPECT_EQ(Serve("sort.trvs", page).Body, "\r\n");
+}
+
+TEST_F(trvs_objects, APageLooksUpNamedItemsByName) {
+  Start(true);
+  const std::string page =
+      "<% C := TCollection.Create(TNamedItem); x := C.Add; x.Name := 'alpha'; x := C.Add; x.Name := 'beta';"
+      "Send('['); Send(C.Items(GetParam('n')).Index); Send(']') %>";
+  EXPECT_EQ(Serve("named.trvs", page, "?n=BETA").Body, "[1]\r\n");
+  THttpReply absent = Serve("named.trvs", page, "?n=gamma");
+  EXPECT_EQ(absent.Status, 200);
+  EXPECT_EQ(absent.Body, "[") << "the run stops at the position error";
+  EXPECT_EQ(Serve("named.trvs", page, "?n=alpha").Body, "[0]\r\n") << "the next page is served as before";
+}
+
 }  // namespace
 }  // namespace tarvel::testing
