@@ -434,13 +434,13 @@ size_t TObjectBridge::TrackedCount() const {
 }
 
 void TObjectBridge::ReleaseScriptObjects(const TWebScript* script) {
-  // Taken out under the lock, released outside it: releasing one object
-  // may destroy others (a component's owned components), which leave the
-  // table as they go, so each is looked at again before its turn.
   DropFinishedBindings(script);
   // The end of every run comes here: a run that created nothing to free
   // (every page that uses no object) takes no lock.
   if (ToFreeAtEnd_.load(std::memory_order_relaxed) == 0) return;
+  // Taken out under the lock, released outside it: releasing one object
+  // may destroy others (a component's owned components), which leave the
+  // table as they go, so each is looked at again before its turn.
   std::vector<std::pair<TObject*, int32_t>> release;
   {
     std::lock_guard lock(Mutex_);
