@@ -9,6 +9,7 @@
 #include "script/libs/event_bindings.h"
 #include "script/libs/method_func.h"
 #include "script/libs/object_bridge.h"
+#include "script/libs/wrapper_args.h"
 #include "script/libs/wrapper_manager.h"
 
 namespace tarvel {
@@ -38,7 +39,7 @@ TObject* Construct(const TClassRef& cls, TComponent* owner) {
 
 void PersistentCreation(TMethodFunc& f, int, const TArgList& args, TValue& result) {
   const TClassRef* cls = Bridge().ClassArgument(args.Items(0)->Eval());
-  const std::string id = ValueToText(args.Items(1)->Eval());
+  const std::string id = TextArg(args, 1);
   if (!IsValidIdent(id)) throw ERTE(id + " no es un identificador válido.");
   if (f.Engine->FindHostItem(id)) throw ERTE("Ya existe una variable con id " + id);
   TComponent* owner = OptionalComponent(args, 2);
@@ -74,38 +75,28 @@ void AssignObject(TMethodFunc&, int, const TArgList& args, TValue&) {
   to->Assign(*from);
 }
 
-// Argument 0 of a component operation; the dispatch chose the operation by
-// its class, so only a class reference that disagrees with the object
-// gets the error.
-TComponent& OwnerArg(const TMethodFunc& f, const TArgList& args) {
-  TObject* object = ObjectArg(args, 0);
-  auto* component = dynamic_cast<TComponent*>(object);
-  if (!component) throw ERTE("No existe el método " + f.Name + " para la clase " + object->ClassName());
-  return *component;
-}
-
 void Find(TMethodFunc& f, int, const TArgList& args, TValue& result) {
-  TComponent& owner = OwnerArg(f, args);
-  result = TValue(Bridge().HandOut(owner.FindComponent(ValueToText(args.Items(1)->Eval())), f.Engine));
+  TComponent& owner = ObjectArg<TComponent>(f, args);
+  result = HandleOf(f, owner.FindComponent(TextArg(args, 1)));
 }
 
 void Count(TMethodFunc& f, int, const TArgList& args, TValue& result) {
-  result = TValue(static_cast<int32_t>(OwnerArg(f, args).ComponentCount()));
+  result = TValue(static_cast<int32_t>(ObjectArg<TComponent>(f, args).ComponentCount()));
 }
 
 void ComponentAt(TMethodFunc& f, int, const TArgList& args, TValue& result) {
-  TComponent& owner = OwnerArg(f, args);
-  const int32_t index = ValueToInteger(args.Items(1)->Eval());
+  TComponent& owner = ObjectArg<TComponent>(f, args);
+  const int32_t index = IntegerArg(args, 1);
   if (index < 0 || index >= owner.ComponentCount())
     throw ERTE("List index out of bounds (" + std::to_string(index) + ")");
-  result = TValue(Bridge().HandOut(owner.Components(index), f.Engine));
+  result = HandleOf(f, owner.Components(index));
 }
 
 void Index(TMethodFunc& f, int, const TArgList& args, TValue& result) {
-  TComponent& component = OwnerArg(f, args);
+  TComponent& component = ObjectArg<TComponent>(f, args);
   if (args.Count() >= 2) {
     Bridge().CheckChangeable(&component);
-    component.SetComponentIndex(ValueToInteger(args.Items(1)->Eval()));
+    component.SetComponentIndex(IntegerArg(args, 1));
   }
   result = TValue(static_cast<int32_t>(component.ComponentIndex()));
 }
@@ -115,7 +106,7 @@ void Index(TMethodFunc& f, int, const TArgList& args, TValue& result) {
 void ComponentCreation(TMethodFunc& f, int, const TArgList& args, TValue& result) {
   const TClassRef* cls = Bridge().ClassArgument(args.Items(0)->Eval());
   TComponent* owner = OptionalComponent(args, 1);
-  result = TValue(Bridge().HandOut(Construct(*cls, owner), f.Engine));
+  result = HandleOf(f, Construct(*cls, owner));
 }
 
 void RegisterBaseSet() {
