@@ -138,14 +138,20 @@ void TRedisConnection::Fail(std::string_view Doing) {
 }
 
 std::vector<TRedisReply> TRedisConnection::Exchange(const std::vector<TRedisCommand>& Commands) {
+  std::vector<const TRedisCommand*> each;
+  for (const TRedisCommand& command : Commands) each.push_back(&command);
+  return Exchange(each);
+}
+
+std::vector<TRedisReply> TRedisConnection::Exchange(const std::vector<const TRedisCommand*>& Commands) {
   if (!FContext) throw ERedisError("the connection failed before");
   TSigpipeHeld held;
   std::vector<const char*> words;
   std::vector<size_t> sizes;
-  for (const TRedisCommand& command : Commands) {
+  for (const TRedisCommand* command : Commands) {
     words.clear();
     sizes.clear();
-    for (const std::string& word : command) {
+    for (const std::string& word : *command) {
       words.push_back(word.data());
       sizes.push_back(word.size());
     }

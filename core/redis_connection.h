@@ -63,6 +63,7 @@ public:
   // Raises ERedisError when the connection fails, and the connection is
   // useless afterwards.
   std::vector<TRedisReply> Exchange(const std::vector<TRedisCommand>& Commands);
+  std::vector<TRedisReply> Exchange(const std::vector<const TRedisCommand*>& Commands);
 
 private:
   [[noreturn]] void Fail(std::string_view Doing);

@@ -1,41 +1,115 @@
 #include "core/redis_pool.h"
 
+#include <exception>
+
 namespace tarvel {
 
-TRedisPool::TRedisPool(TRedisSettings Settings, size_t MaxIdle)
-    : FSettings(std::move(Settings)), FMaxIdle(MaxIdle) {}
+// One thread's batch, waiting on a lane. Shared, so that the thread that
+// sent it can still wake its owner after the owner has seen its replies.
+struct TRedisPool::TWaiter {
+  const std::vector<TRedisCommand>* Commands = nullptr;
+  std::vector<TRedisReply> Replies;
+  std::exception_ptr Error;
+  std::mutex Lock;  // guards Done and Sends
+  std::condition_variable Woken;
+  bool Done = false;   // Replies or Error are set
+  bool Sends = false;  // its turn to send what is queued
+};
+
+struct TRedisPool::TLane {
+  std::mutex Lock;  // guards Queued and Sending
+  std::vector<std::shared_ptr<TWaiter>> Queued;
+  bool Sending = false;  // a thread is exchanging on Connection
+  std::unique_ptr<TRedisConnection> Connection;  // only the sending thread touches it
+};
+
+TRedisPool::TRedisPool(TRedisSettings Settings, size_t Lanes) : FSettings(std::move(Settings)) {
+  for (size_t i = 0; i < std::max<size_t>(Lanes, 1); ++i) FLanes.push_back(std::make_unique<TLane>());
+}
+
+TRedisPool::~TRedisPool() = default;
 
 std::vector<TRedisReply> TRedisPool::Exchange(const std::vector<TRedisCommand>& Commands) {
-  if (std::unique_ptr<TRedisConnection> idle = TakeIdle()) try {
-      std::vector<TRedisReply> replies = idle->Exchange(Commands);
-      GiveBack(std::move(idle));
-      return replies;
+  TLane& lane = *FLanes[FNextLane.fetch_add(1, std::memory_order_relaxed) % FLanes.size()];
+  auto me = std::make_shared<TWaiter>();
+  me->Commands = &Commands;
+  bool sends;
+  {
+    std::lock_guard<std::mutex> hold(lane.Lock);
+    lane.Queued.push_back(me);
+    sends = !lane.Sending;
+    lane.Sending = true;
+  }
+  if (!sends) {
+    std::unique_lock<std::mutex> hold(me->Lock);
+    me->Woken.wait(hold, [&] { return me->Done || me->Sends; });
+    sends = !me->Done;
+  }
+  if (sends) SendQueued(lane);
+  if (me->Error) std::rethrow_exception(me->Error);
+  return std::move(me->Replies);
+}
+
+// Sends everything queued on the lane, this thread's batch among it, then
+// hands the connection to the first batch queued meanwhile and wakes the
+// threads whose replies came back. Waking happens outside the lane's lock,
+// so a woken thread does not at once wait for that lock.
+void TRedisPool::SendQueued(TLane& Lane) {
+  std::vector<std::shared_ptr<TWaiter>> batch;
+  {
+    std::lock_guard<std::mutex> hold(Lane.Lock);
+    batch.swap(Lane.Queued);
+  }
+  SendTogether(Lane, batch);
+  std::shared_ptr<TWaiter> next;
+  {
+    std::lock_guard<std::mutex> hold(Lane.Lock);
+    if (Lane.Queued.empty())
+      Lane.Sending = false;
+    else
+      next = Lane.Queued.front();
+  }
+  if (next) {
+    std::lock_guard<std::mutex> hold(next->Lock);
+    next->Sends = true;
+    next->Woken.notify_one();
+  }
+  for (const std::shared_ptr<TWaiter>& waiter : batch) {
+    std::lock_guard<std::mutex> hold(waiter->Lock);
+    waiter->Done = true;
+    waiter->Woken.notify_one();
+  }
+}
+
+// Sets each waiter's replies or error; its owner reads them once Done is
+// set under the waiter's lock. Any failure reaches every waiter, so none
+// waits for good.
+void TRedisPool::SendTogether(TLane& Lane, const std::vector<std::shared_ptr<TWaiter>>& Batch) {
+  try {
+    try {
+      TrySending(Lane, Batch);
     } catch (const ERedisError&) {
-      CloseIdle();
+      Lane.Connection.reset();
+      TrySending(Lane, Batch);
     }
-  auto fresh = std::make_unique<TRedisConnection>(FSettings);
-  std::vector<TRedisReply> replies = fresh->Exchange(Commands);
-  GiveBack(std::move(fresh));
-  return replies;
+  } catch (...) {
+    Lane.Connection.reset();
+    for (const std::shared_ptr<TWaiter>& waiter : Batch) waiter->Error = std::current_exception();
+  }
 }
 
-std::unique_ptr<TRedisConnection> TRedisPool::TakeIdle() {
-  std::lock_guard<std::mutex> hold(FLock);
-  if (FIdle.empty()) return nullptr;
-  std::unique_ptr<TRedisConnection> connection = std::move(FIdle.back());
-  FIdle.pop_back();
-  return connection;
-}
-
-void TRedisPool::GiveBack(std::unique_ptr<TRedisConnection> Connection) {
-  std::lock_guard<std::mutex> hold(FLock);
-  if (FIdle.size() < FMaxIdle) FIdle.push_back(std::move(Connection));
-}
-
-void TRedisPool::CloseIdle() {
-  std::vector<std::unique_ptr<TRedisConnection>> closing;
-  std::lock_guard<std::mutex> hold(FLock);
-  closing.swap(FIdle);
+void TRedisPool::TrySending(TLane& Lane, const std::vector<std::shared_ptr<TWaiter>>& Batch) {
+  if (!Lane.Connection) Lane.Connection = std::make_unique<TRedisConnection>(FSettings);
+  std::vector<const TRedisCommand*> commands;
+  for (const std::shared_ptr<TWaiter>& waiter : Batch)
+    for (const TRedisCommand& command : *waiter->Commands) commands.push_back(&command);
+  std::vector<TRedisReply> replies = Lane.Connection->Exchange(commands);
+  auto next = replies.begin();
+  for (const std::shared_ptr<TWaiter>& waiter : Batch) {
+    auto end = next + static_cast<std::ptrdiff_t>(waiter->Commands->size());
+    waiter->Replies.assign(std::make_move_iterator(next), std::make_move_iterator(end));
+    next = end;
+  }
 }
 
 }  // namespace tarvel

@@ -1,11 +1,22 @@
-// Connections to one Redis server, shared by the connection threads: a
-// batch runs on an idle connection, or on a new one when none is idle.
-// After a failure every idle connection is closed, since they most likely
-// failed with it (a restarted server), and the batch is tried once more on
-// a new connection; so the pool recovers by itself when the server comes
-// back. Only batches that may run twice are given to it.
+// Connections to one Redis server, shared by the connection threads, with
+// the batches of requests that run at once sent together.
+//
+// Each of a few lanes owns one connection. A thread that brings a batch to
+// a lane whose connection is busy queues it; the thread whose batch comes
+// back first sends everything queued meanwhile in one write and hands each
+// thread its own replies. Under load a round trip then serves many requests,
+// which saves Redis and this server most of their system calls; a lone
+// request still costs one round trip. Batches stay whole and in order on
+// the connection, so a MULTI ... EXEC batch is never split.
+//
+// After a failure the lane's connection is closed, since it most likely
+// failed with the server (a restart), and what was in flight is tried once
+// more on a new connection; so the pool recovers by itself when the server
+// comes back. Only batches that may run twice are given to it.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -16,8 +27,9 @@ namespace tarvel {
 
 class TRedisPool {
 public:
-  // Keeps up to MaxIdle connections open between batches.
-  TRedisPool(TRedisSettings Settings, size_t MaxIdle);
+  // Spreads the batches over Lanes connections, opened when first needed.
+  TRedisPool(TRedisSettings Settings, size_t Lanes);
+  ~TRedisPool();
 
   // The replies to Commands, in order. Raises ERedisError when the server
   // cannot be reached or the connection fails twice.
@@ -25,14 +37,16 @@ public:
   const TRedisEndpoint& Endpoint() const { return FSettings.Endpoint; }
 
 private:
-  std::unique_ptr<TRedisConnection> TakeIdle();
-  void GiveBack(std::unique_ptr<TRedisConnection> Connection);
-  void CloseIdle();
+  struct TWaiter;
+  struct TLane;
+
+  void SendQueued(TLane& Lane);
+  void SendTogether(TLane& Lane, const std::vector<std::shared_ptr<TWaiter>>& Batch);
+  void TrySending(TLane& Lane, const std::vector<std::shared_ptr<TWaiter>>& Batch);
 
   const TRedisSettings FSettings;
-  const size_t FMaxIdle;
-  std::mutex FLock;  // guards FIdle
-  std::vector<std::unique_ptr<TRedisConnection>> FIdle;
+  std::vector<std::unique_ptr<TLane>> FLanes;
+  std::atomic<size_t> FNextLane{0};
 };
 
 }  // namespace tarvel

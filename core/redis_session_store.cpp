@@ -7,9 +7,10 @@ namespace tarvel {
 
 namespace {
 
-// Idle connections kept open: enough for the requests that usually run at
-// once; a burst beyond that connects anew.
-constexpr size_t kIdleConnections = 32;
+// Connections to Redis. Few, since the requests that run at once share
+// round trips on them; more than one, so one batch can be on its way
+// while another one's replies are read.
+constexpr size_t kConnections = 1;
 
 // Also looks into arrays: a command refused inside a transaction shows
 // only in EXEC's answer.
@@ -39,7 +40,7 @@ TSessions::TLookup Fresh() {
 }  // namespace
 
 TRedisSessionStore::TRedisSessionStore(const TRedisSettings& Settings, std::string Prefix, int32_t TimeoutSeconds)
-    : FPool(Settings, kIdleConnections),
+    : FPool(Settings, kConnections),
       FPrefix(std::move(Prefix)),
       FTimeoutMs(std::to_string(int64_t{TimeoutSeconds} * 1000)) {}
 

@@ -72,16 +72,26 @@ memory_cookie=$(session_of "http://127.0.0.1:$memory_port/count.trvs")
 redis_cookie=$(session_of "http://127.0.0.1:$redis_port/count.trvs")
 [[ -n "$memory_cookie" && -n "$redis_cookie" ]] || { say "no session cookie was issued"; exit 1; }
 
-run() {  # label url cookie name
+# The three setups take turns, ROUNDS times (default 3), since the
+# machine's speed drifts; each line shows the median of its rounds.
+rounds=${ROUNDS:-3}
+run() {  # name url cookie
   local result rps p99
   result=$(measure_with_p99 "$2" -H "Cookie: $3")
   read -r rps p99 <<<"$result"
-  printf '%-32s %10.0f requests/s   p99 %8.2f ms\n' "$1" "$rps" "$p99"
-  eval "rps_$4=$rps"
+  echo "$rps" >>"$work/rps_$1"
+  echo "$p99" >>"$work/p99_$1"
 }
-echo "session-counter page, $connections connections, ${seconds}s a run, $(nproc) cores shared by everything"
-run "1 server, memory sessions" "http://127.0.0.1:$memory_port/count.trvs" "$memory_cookie" memory
-run "1 server, Redis sessions" "http://127.0.0.1:$redis_port/count.trvs" "$redis_cookie" redis
-run "2 servers + nginx, Redis" "http://127.0.0.1:$nginx_port/count.trvs" "$redis_cookie" pair
-awk -v r="$rps_redis" -v m="$rps_memory" \
+median() { sort -g "$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+echo "session-counter page, $connections connections, ${seconds}s a run, $rounds rounds, $(nproc) cores shared by everything"
+for _ in $(seq "$rounds"); do
+  run memory "http://127.0.0.1:$memory_port/count.trvs" "$memory_cookie"
+  run redis "http://127.0.0.1:$redis_port/count.trvs" "$redis_cookie"
+  run pair "http://127.0.0.1:$nginx_port/count.trvs" "$redis_cookie"
+done
+for setup in "memory:1 server, memory sessions" "redis:1 server, Redis sessions" "pair:2 servers + nginx, Redis"; do
+  printf '%-32s %10.0f requests/s   p99 %8.2f ms   (rounds: %s)\n' "${setup#*:}" \
+    "$(median "$work/rps_${setup%%:*}")" "$(median "$work/p99_${setup%%:*}")" "$(paste -sd' ' "$work/rps_${setup%%:*}")"
+done
+awk -v r="$(median "$work/rps_redis")" -v m="$(median "$work/rps_memory")" \
   'BEGIN { printf "Redis / memory, one server      %10.2f (target: at least 0.70)\n", r / m }'
