@@ -49,14 +49,18 @@ void TStatement::Execute(const std::string& SQL, const std::vector<TParamValue>&
   // Each statement runs once, so nothing is gained by preparing it first;
   // and psqlODBC loses memory on every failed prepared execution.
   BindParams(Params);
-  Check(SQLExecDirect(FHandle.Get(), reinterpret_cast<SQLCHAR*>(text.data()),
-                   static_cast<SQLINTEGER>(text.size())),
-        "Executing the statement");
+  const SQLRETURN result =
+      SQLExecDirect(FHandle.Get(), reinterpret_cast<SQLCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size()));
+  // An UPDATE or DELETE that matched no row answers "no data": it succeeded.
+  FNoData = result == SQL_NO_DATA;
+  if (FNoData) return;
+  Check(result, "Executing the statement");
   DescribeColumns();
 }
 
 SQLLEN TStatement::RowCount() {
   SQLLEN rows = -1;
+  if (FNoData) return 0;
   if (FHandle) Check(SQLRowCount(FHandle.Get(), &rows), "Counting the rows changed");
   return rows;
 }

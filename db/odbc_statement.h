@@ -69,6 +69,7 @@ private:
     SQLLEN Length = 0;
   };
   std::vector<TBound> FBound;
+  bool FNoData = false;  // the statement changed no row
   std::vector<TColumnInfo> FColumns;
   std::vector<TFieldValue> FRow;
 };
