@@ -126,6 +126,12 @@ void TODBCQuery::InternalClose() {
   for (TField* field : fields) Free(field);
 }
 
+void TODBCQuery::Notification(TComponent* AComponent, TOperation Operation) {
+  TDataSet::Notification(AComponent, Operation);
+  if (Operation == TOperation::opRemove)
+    std::erase_if(FDefaultFields, [AComponent](TField* f) { return static_cast<TComponent*>(f) == AComponent; });
+}
+
 // --- Writing back ------------------------------------------------------------------------
 
 void TODBCQuery::CheckCanModify() const {

@@ -55,6 +55,8 @@ protected:
   void InternalPost(const TRecord* Old, const TRecord& New) override;
   void InternalDelete(const TRecord& Old) override;
   void CheckCanModify() const override;
+  // A field made for a column that a script frees is no longer ours to free.
+  void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
   odbc::TConnection& Connection();

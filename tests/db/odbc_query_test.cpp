@@ -161,7 +161,9 @@ TEST_P(ODBCQuery, ColumnTypesBecomeTheirFieldsAndNullStaysNull) {
   for (const auto& e : expected) {
     TField* f = q->FieldByName(e.Name);
     EXPECT_EQ(f->ClassName(), e.Class) << e.Name;
-    if (std::string(e.Name) != "data") EXPECT_EQ(f->AsString(), e.Text) << e.Name;
+    if (std::string(e.Name) != "data") {
+      EXPECT_EQ(f->AsString(), e.Text) << e.Name;
+    }
   }
   EXPECT_EQ(q->FieldByName("data")->AsString(), std::string("\0\xff", 2));
   EXPECT_EQ(q->FieldByName("big")->AsInteger(), 5000000000);
@@ -202,6 +204,13 @@ TEST_P(ODBCQuery, ParametersAreBoundNeverSpliced) {
     EXPECT_GT(pg->Server.LoggedStatementsContaining("WHERE name = $1 OR kind = $2"), 0);
     EXPECT_EQ(pg->Server.LoggedStatementsContaining("WHERE name = 'it"), 0);
   }
+}
+
+TEST_P(ODBCQuery, AFieldFreedByAScriptIsGoneFromTheQuery) {
+  EXPECT_EQ(S.Run("Q := TODBCQuery.Create(Page); Q.Database := 'shop'; Q.SQL := 'SELECT id, name FROM items';"
+                  "Q.Open; Free(Q.Fields(0)); Send(Q.FieldCount, Q.Fields(0).FieldName); Q.Close; Q.Open;"
+                  "Send(Q.FieldCount); Free(Q)"),
+            "1name2");
 }
 
 TEST_P(ODBCQuery, ExecSQLAnswersTheRowsChanged) {
@@ -268,7 +277,7 @@ TEST_P(ODBCQuery, UnknownAndUnreachableDatabasesAreClearMessages) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ODBCQuery, ::testing::Values("sqlite", "postgres"),
-                         [](const auto& info) { return info.param; });
+                         [](const auto& backend) { return backend.param; });
 
 }  // namespace
 }  // namespace tarvel::testing
