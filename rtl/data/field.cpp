@@ -113,17 +113,20 @@ void TField::CannotAccess(const char* TypeName) const {
   throw EDatabaseError("Cannot access field '" + FFieldName + "' as type " + TypeName);
 }
 
+int64_t TField::CheckedWhole(int64_t Value) const {
+  int64_t min = 0, max = 0;
+  if (!InRange(Value, min, max))
+    throw EDatabaseError(IntToStr(Value) + " is not a valid value for field '" + FFieldName +
+                         "'. The allowed range is " + IntToStr(min) + " to " + IntToStr(max));
+  return Value;
+}
+
 TFieldData TField::ConvertedNumber(double Value, bool Whole) const {
   switch (StorageOf(FDataType)) {
     case TStorage::Integer: {
       const double rounded = std::nearbyint(Value);
       if (!(rounded >= -9.2e18 && rounded <= 9.2e18)) CannotAccess("Float");
-      const int64_t v = static_cast<int64_t>(rounded);
-      int64_t min = 0, max = 0;
-      if (!InRange(v, min, max))
-        throw EDatabaseError(IntToStr(v) + " is not a valid value for field '" + FFieldName +
-                             "'. The allowed range is " + IntToStr(min) + " to " + IntToStr(max));
-      return v;
+      return CheckedWhole(static_cast<int64_t>(rounded));
     }
     case TStorage::Float: return Value;
     case TStorage::Boolean: return Value != 0;
@@ -141,7 +144,7 @@ TFieldData TField::ConvertedText(const std::string& Text) const {
     case TStorage::Integer: {
       int64_t v = 0;
       if (!TryStrToInt64(Trim(Text), v)) throw EDatabaseError("'" + Text + "' is not a valid integer value");
-      return ConvertedNumber(static_cast<double>(v), true);
+      return CheckedWhole(v);
     }
     case TStorage::Float: {
       long double v = 0;
@@ -170,8 +173,8 @@ TFieldData TField::Converted(const TFieldData& Value) const {
   if (tarvel::IsNull(Value) || StorageOf(FDataType) == TStorage::Variant) return Value;
   if (auto* s = std::get_if<std::string>(&Value)) return ConvertedText(*s);
   if (auto* i = std::get_if<int64_t>(&Value)) {
-    if (StorageOf(FDataType) == TStorage::Integer) return ConvertedNumber(static_cast<double>(*i), true);
-    return ConvertedNumber(static_cast<double>(*i), true);
+    if (StorageOf(FDataType) != TStorage::Integer) return ConvertedNumber(static_cast<double>(*i), true);
+    return CheckedWhole(*i);  // whole, so beyond a double's 53 bits too
   }
   if (auto* d = std::get_if<double>(&Value)) return ConvertedNumber(*d, false);
   const bool b = std::get<bool>(Value);

@@ -112,6 +112,8 @@ protected:
 private:
   TFieldData ConvertedText(const std::string& Text) const;
   TFieldData ConvertedNumber(double Value, bool Whole) const;
+  // Value, unless the field's limits refuse it.
+  int64_t CheckedWhole(int64_t Value) const;
   std::string TextOf(const TFieldData& Value) const;
 
   std::string FFieldName;

@@ -7,6 +7,7 @@
 #include "rtl/data/data_source.h"
 #include "rtl/data/field_classes.h"
 #include "rtl/data/mem_dataset.h"
+#include "rtl/exception.h"
 #include "rtl/format_settings.h"
 #include "tests/script/libs/object_fixture.h"
 
@@ -150,6 +151,27 @@ TEST_F(ObjectDataSets, FieldViewsNullAndConversions) {
   });
   EXPECT_TRUE(Says(S.Run("M.Edit; M.FieldByName('id').AsString := 'x'"), "'x' is not a valid integer value"));
   EXPECT_TRUE(Says(S.Run("M.Cancel; M.FieldByName('name').AsString := 'x'"), "People: Dataset not in edit or insert mode"));
+}
+
+// Whole numbers keep every digit, and each integer class its own limits.
+TEST_F(ObjectDataSets, WholeNumbersWithinTheirFieldsLimits) {
+  auto* ds = Create<TMemDataSet>(S.Host);
+  TField* big = ds->AddField("big", ftLargeint);
+  TField* small = ds->AddField("small", ftSmallint);
+  ds->Open();
+  ds->Append();
+  big->SetAsInteger(9007199254740993);  // 2^53 + 1: no double holds it
+  EXPECT_EQ(big->AsInteger(), 9007199254740993);
+  big->SetAsString("-9007199254740993");
+  EXPECT_EQ(big->AsString(), "-9007199254740993");
+  small->SetAsInteger(-32768);
+  EXPECT_THROW(small->SetAsInteger(32768), EDatabaseError);
+  EXPECT_THROW(small->SetAsString("40000"), EDatabaseError);
+  EXPECT_EQ(small->AsInteger(), -32768);
+  ds->Post();
+  Expose("D", ds);
+  EXPECT_EQ(S.Run("Send(D.Fields(0).Value < -9.0E15, ' ', D.Fields(1).AsInteger)"), "-1 -32768");
+  EXPECT_TRUE(Says(S.Run("x := D.Fields(0).AsInteger"), "out of the range of a script integer"));
 }
 
 TEST_F(ObjectDataSets, EditPostCancelInsertDelete) {
