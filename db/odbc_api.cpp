@@ -4,11 +4,7 @@
 
 #include "rtl/text.h"
 
-namespace tarvel {
-
-EDatabaseError::~EDatabaseError() = default;
-
-namespace odbc {
+namespace tarvel::odbc {
 
 namespace {
 
@@ -81,5 +77,4 @@ void THandle::Reset() {
   FHandle = SQL_NULL_HANDLE;
 }
 
-}  // namespace odbc
-}  // namespace tarvel
+}  // namespace tarvel::odbc

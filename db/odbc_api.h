@@ -13,14 +13,6 @@
 
 namespace tarvel {
 
-// A failure reported by the driver manager or a driver. The message holds
-// the diagnostics, with any password value masked.
-class EDatabaseError : public Exception {
-public:
-  using Exception::Exception;
-  ~EDatabaseError() override;
-};
-
 namespace odbc {
 
 // Drivers echo connection strings in their messages; never let a password

@@ -9,7 +9,7 @@ namespace tarvel {
 // ---- TODBCDatabase -----------------------------------------------------------
 
 TODBCDatabase::~TODBCDatabase() {
-  for (TODBCQuery* query : std::vector<TODBCQuery*>(FQueries)) query->SetDataBase(nullptr);
+  for (TODBCLookupQuery* query : std::vector<TODBCLookupQuery*>(FQueries)) query->SetDataBase(nullptr);
 }
 
 std::string TODBCDatabase::ConnectString() const {
@@ -27,22 +27,22 @@ odbc::TConnection& TODBCDatabase::Connection() {
 void TODBCDatabase::Connect() { Connection().Connect(ConnectString(), ReadOnly); }
 
 void TODBCDatabase::Disconnect() {
-  for (TODBCQuery* query : FQueries) query->Close();
+  for (TODBCLookupQuery* query : FQueries) query->Close();
   if (FConnection) FConnection->Disconnect();
 }
 
-// ---- TODBCQuery --------------------------------------------------------------
+// ---- TODBCLookupQuery --------------------------------------------------------------
 
-TODBCQuery::~TODBCQuery() { SetDataBase(nullptr); }
+TODBCLookupQuery::~TODBCLookupQuery() { SetDataBase(nullptr); }
 
-void TODBCQuery::SetDataBase(TODBCDatabase* ADataBase) {
+void TODBCLookupQuery::SetDataBase(TODBCDatabase* ADataBase) {
   Close();
   if (FDataBase) std::erase(FDataBase->FQueries, this);
   FDataBase = ADataBase;
   if (FDataBase) FDataBase->FQueries.push_back(this);
 }
 
-void TODBCQuery::Open() {
+void TODBCLookupQuery::Open() {
   Close();
   if (!FDataBase) throw EDatabaseError("Query " + Name() + " has no database");
   if (!FDataBase->Connected()) FDataBase->Connect();
@@ -51,24 +51,24 @@ void TODBCQuery::Open() {
   Next();
 }
 
-void TODBCQuery::Close() {
+void TODBCLookupQuery::Close() {
   FStatement.reset();
   FHasRow = false;
   FRowNumber = 0;
 }
 
-void TODBCQuery::Next() {
+void TODBCLookupQuery::Next() {
   FHasRow = FStatement && FStatement->Fetch();
   if (FHasRow) ++FRowNumber;
 }
 
-int TODBCQuery::FieldIndex(std::string_view Name) const {
+int TODBCLookupQuery::FieldIndex(std::string_view Name) const {
   int i = FStatement ? FStatement->ColumnIndex(Name) : -1;
   if (i < 0) throw EDatabaseError("Field " + std::string(Name) + " does not exist");
   return i;
 }
 
-std::string TODBCQuery::FieldText(std::string_view Name) const {
+std::string TODBCLookupQuery::FieldText(std::string_view Name) const {
   int i = FieldIndex(Name);
   if (!FHasRow) return "";
   return tarvel::FieldText(FStatement->Columns()[i], FStatement->Row()[i]);

@@ -24,7 +24,7 @@ private:
   odbc::TEnvironment FEnvironment;
 };
 
-class TODBCQuery;
+class TODBCLookupQuery;
 
 // Connects through the driver manager's driver-connect call, never
 // prompting, in read-only access mode (which several drivers ignore: what
@@ -50,17 +50,17 @@ public:
   std::string ClassName() const override { return "TODBCDatabase"; }
 
 private:
-  friend class TODBCQuery;
+  friend class TODBCLookupQuery;
   std::unique_ptr<odbc::TConnection> FConnection;
-  std::vector<TODBCQuery*> FQueries;  // not owned; each query removes itself
+  std::vector<TODBCLookupQuery*> FQueries;  // not owned; each query removes itself
 };
 
 // A query whose statement text carries "?" markers for its parameters,
 // which are always bound as text.
-class TODBCQuery : public TComponent {
+class TODBCLookupQuery : public TComponent {
 public:
-  explicit TODBCQuery(TComponent* AOwner) : TComponent(AOwner) {}
-  ~TODBCQuery() override;
+  explicit TODBCLookupQuery(TComponent* AOwner) : TComponent(AOwner) {}
+  ~TODBCLookupQuery() override;
 
   void SetDataBase(TODBCDatabase* ADataBase);
   TODBCDatabase* DataBase() const { return FDataBase; }
@@ -82,7 +82,7 @@ public:
   // is no current row). Raises EDatabaseError "Field <name> does not exist".
   std::string FieldText(std::string_view Name) const;
 
-  std::string ClassName() const override { return "TODBCQuery"; }
+  std::string ClassName() const override { return "TODBCLookupQuery"; }
 
 private:
   int FieldIndex(std::string_view Name) const;

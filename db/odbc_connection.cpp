@@ -65,6 +65,13 @@ void TConnection::Connect(const std::string& ConnectString, bool ReadOnly) {
   FConnected = true;
 }
 
+void TConnection::EndTransaction(bool Commit) {
+  const SQLRETURN result = SQLEndTran(SQL_HANDLE_DBC, FHandle.Get(), Commit ? SQL_COMMIT : SQL_ROLLBACK);
+  const std::string failure = Succeeded(result) ? "" : Diagnostics(SQL_HANDLE_DBC, FHandle.Get());
+  SQLSetConnectAttr(FHandle.Get(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+  if (Commit && !failure.empty()) throw EDatabaseError("Committing failed: " + failure);
+}
+
 bool LinkLost(const std::exception& Failure) {
   std::string_view text = Failure.what();
   return text.find("[08") != std::string_view::npos || text.find("[57P01]") != std::string_view::npos;

@@ -52,7 +52,25 @@ public:
   bool Dead() const;
   SQLHDBC Handle() const { return FHandle.Get(); }
 
+  // Runs Work in a transaction of its own: committed when Work returns,
+  // rolled back when it raises; the connection commits each statement by
+  // itself again afterwards.
+  template <class F>
+  void InTransaction(F&& Work) {
+    SetAttribute(SQL_ATTR_AUTOCOMMIT, SQL_AUTOCOMMIT_OFF, "Starting a transaction");
+    try {
+      Work();
+    } catch (...) {
+      EndTransaction(false);
+      throw;
+    }
+    EndTransaction(true);
+  }
+
 private:
+  // Commits or rolls back, then goes back to committing every statement;
+  // a failed rollback is ignored (the failure being handled says more).
+  void EndTransaction(bool Commit);
   void SetAttribute(SQLINTEGER Attribute, SQLULEN Value, const char* Action);
 
   TEnvironment& FEnvironment;

@@ -30,34 +30,109 @@ void TStatement::Check(SQLRETURN Result, const char* Action) {
 
 void TStatement::Close() {
   FHandle.Reset();
-  FParams.clear();
-  FParamLengths.clear();
+  FBound.clear();
   FColumns.clear();
   FRow.clear();
 }
 
 void TStatement::Execute(const std::string& SQL, const std::vector<std::string>& Params) {
+  std::vector<TParamValue> values;
+  values.reserve(Params.size());
+  for (const std::string& p : Params) values.push_back({p, ftString});
+  Execute(SQL, values);
+}
+
+void TStatement::Execute(const std::string& SQL, const std::vector<TParamValue>& Params) {
   Close();
   FHandle = THandle(SQL_HANDLE_STMT, FConnection.Handle());
   std::string text = SQL;
   // Each statement runs once, so nothing is gained by preparing it first;
   // and psqlODBC loses memory on every failed prepared execution.
   BindParams(Params);
-  Check(SQLExecDirect(FHandle.Get(), reinterpret_cast<SQLCHAR*>(text.data()),
-                   static_cast<SQLINTEGER>(text.size())),
-        "Executing the statement");
+  const SQLRETURN result =
+      SQLExecDirect(FHandle.Get(), reinterpret_cast<SQLCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size()));
+  // An UPDATE or DELETE that matched no row answers "no data": it succeeded.
+  FNoData = result == SQL_NO_DATA;
+  if (FNoData) return;
+  Check(result, "Executing the statement");
   DescribeColumns();
 }
 
-void TStatement::BindParams(const std::vector<std::string>& Params) {
-  FParams = Params;
-  FParamLengths.assign(FParams.size(), 0);
-  for (size_t i = 0; i < FParams.size(); ++i) {
-    FParamLengths[i] = static_cast<SQLLEN>(FParams[i].size());
-    SQLULEN columnSize = FParams[i].empty() ? 1 : FParams[i].size();
-    Check(SQLBindParameter(FHandle.Get(), static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT,
-                           SQL_C_CHAR, SQL_VARCHAR, columnSize, 0, FParams[i].data(),
-                           FParamLengths[i], &FParamLengths[i]),
+SQLLEN TStatement::RowCount() {
+  SQLLEN rows = -1;
+  if (FNoData) return 0;
+  if (FHandle) Check(SQLRowCount(FHandle.Get(), &rows), "Counting the rows changed");
+  return rows;
+}
+
+namespace {
+
+// The field type a value goes as when its field is not known.
+TFieldType TypeOfData(const TFieldData& v) {
+  if (std::holds_alternative<int64_t>(v)) return ftLargeint;
+  if (std::holds_alternative<double>(v)) return ftFloat;
+  if (std::holds_alternative<bool>(v)) return ftBoolean;
+  return ftString;
+}
+
+}  // namespace
+
+void TStatement::BindParams(const std::vector<TParamValue>& Params) {
+  FBound.assign(Params.size(), TBound());
+  for (size_t i = 0; i < Params.size(); ++i) {
+    const TFieldData& v = Params[i].Value;
+    const bool null = IsNull(v);
+    TBound& b = FBound[i];
+    TFieldType type = Params[i].Type == ftUnknown || Params[i].Type == ftVariant ? TypeOfData(v) : Params[i].Type;
+    SQLSMALLINT cType = SQL_C_CHAR, sqlType = SQL_VARCHAR, digits = 0;
+    SQLULEN size = 1;
+    void* data = &b.Text;
+    SQLLEN room = 0;
+    int year = 0, month = 0, day = 0, hour = 0, min = 0, sec = 0, msec = 0;
+    switch (type) {
+      case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint:
+        cType = SQL_C_SBIGINT, sqlType = SQL_BIGINT, size = 19, data = &b.Integer;
+        if (!null) b.Integer = std::holds_alternative<int64_t>(v) ? std::get<int64_t>(v) : 0;
+        break;
+      case ftFloat: case ftCurrency: case ftBCD:
+        cType = SQL_C_DOUBLE, sqlType = SQL_DOUBLE, size = 15, data = &b.Float;
+        if (!null) b.Float = std::holds_alternative<double>(v) ? std::get<double>(v) : 0;
+        break;
+      case ftBoolean:
+        cType = SQL_C_BIT, sqlType = SQL_BIT, data = &b.Bit;
+        if (!null) b.Bit = std::holds_alternative<bool>(v) && std::get<bool>(v) ? 1 : 0;
+        break;
+      case ftDate: case ftTime: case ftDateTime:
+        if (!null && std::holds_alternative<double>(v)) {
+          DecodeDateTime(std::get<double>(v), year, month, day, hour, min, sec, msec);
+        }
+        if (type == ftDate) {
+          cType = SQL_C_TYPE_DATE, sqlType = SQL_TYPE_DATE, size = 10, data = &b.Date;
+          b.Date = {static_cast<SQLSMALLINT>(year), static_cast<SQLUSMALLINT>(month), static_cast<SQLUSMALLINT>(day)};
+        } else if (type == ftTime) {
+          cType = SQL_C_TYPE_TIME, sqlType = SQL_TYPE_TIME, size = 8, data = &b.Time;
+          b.Time = {static_cast<SQLUSMALLINT>(hour), static_cast<SQLUSMALLINT>(min), static_cast<SQLUSMALLINT>(sec)};
+        } else {
+          cType = SQL_C_TYPE_TIMESTAMP, sqlType = SQL_TYPE_TIMESTAMP, size = 23, digits = 3, data = &b.Stamp;
+          b.Stamp = {static_cast<SQLSMALLINT>(year), static_cast<SQLUSMALLINT>(month), static_cast<SQLUSMALLINT>(day),
+                     static_cast<SQLUSMALLINT>(hour), static_cast<SQLUSMALLINT>(min), static_cast<SQLUSMALLINT>(sec),
+                     static_cast<SQLUINTEGER>(msec) * 1000000u};
+        }
+        break;
+      default: {
+        const bool binary = type == ftBlob || type == ftGraphic || type == ftBytes || type == ftVarBytes;
+        if (!null) b.Text = std::holds_alternative<std::string>(v) ? std::get<std::string>(v) : std::string();
+        cType = binary ? SQL_C_BINARY : SQL_C_CHAR;
+        sqlType = binary ? SQL_LONGVARBINARY : SQL_VARCHAR;
+        size = b.Text.empty() ? 1 : b.Text.size();
+        data = b.Text.data();
+        room = static_cast<SQLLEN>(b.Text.size());
+        b.Length = room;
+      }
+    }
+    if (null) b.Length = SQL_NULL_DATA;
+    Check(SQLBindParameter(FHandle.Get(), static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, cType, sqlType, size,
+                           digits, data, room, &b.Length),
           "Binding a parameter");
   }
 }

@@ -1,6 +1,6 @@
-// One statement on a connection: given text parameters for its "?"
-// markers, executed, and read row by row with every column converted
-// by its kind (db/field_value.h).
+// One statement on a connection: given parameters for its "?" markers,
+// executed, and read row by row with every column converted by its kind
+// (db/field_value.h).
 #pragma once
 
 #include <string>
@@ -9,8 +9,17 @@
 
 #include "db/field_value.h"
 #include "db/odbc_connection.h"
+#include "rtl/data/data_types.h"
 
 namespace tarvel::odbc {
+
+// A parameter's value and, when known, the type of field it goes to, which
+// decides the SQL type it is sent as (a null or a date needs it); without
+// one the value's own form decides.
+struct TParamValue {
+  TFieldData Value;
+  TFieldType Type = ftUnknown;
+};
 
 class TStatement {
 public:
@@ -21,6 +30,10 @@ public:
   // Binds each parameter as text to the markers in order, executes SQL,
   // and describes the result's columns. Raises EDatabaseError.
   void Execute(const std::string& SQL, const std::vector<std::string>& Params);
+  // The same with values of any type, each bound in its own SQL type.
+  void Execute(const std::string& SQL, const std::vector<TParamValue>& Params);
+  // The rows the last statement changed (-1 when the driver cannot tell).
+  SQLLEN RowCount();
   // Reads the next row; false (and no row) after the last one.
   bool Fetch();
   // Frees the statement and forgets its result.
@@ -34,7 +47,7 @@ public:
 
 private:
   void Check(SQLRETURN Result, const char* Action);
-  void BindParams(const std::vector<std::string>& Params);
+  void BindParams(const std::vector<TParamValue>& Params);
   void DescribeColumns();
   void ReadColumn(SQLUSMALLINT Number, const TColumnInfo& Column, TFieldValue& Value);
   void ReadChunks(SQLUSMALLINT Number, SQLSMALLINT CType, TFieldValue& Value);
@@ -45,8 +58,18 @@ private:
   THandle FHandle;
   // The driver reads bound parameters at execution, so they live here
   // until the statement closes.
-  std::vector<std::string> FParams;
-  std::vector<SQLLEN> FParamLengths;
+  struct TBound {
+    std::string Text;
+    int64_t Integer = 0;
+    double Float = 0;
+    unsigned char Bit = 0;
+    SQL_TIMESTAMP_STRUCT Stamp{};
+    SQL_DATE_STRUCT Date{};
+    SQL_TIME_STRUCT Time{};
+    SQLLEN Length = 0;
+  };
+  std::vector<TBound> FBound;
+  bool FNoData = false;  // the statement changed no row
   std::vector<TColumnInfo> FColumns;
   std::vector<TFieldValue> FRow;
 };

@@ -13,5 +13,6 @@ EListError::~EListError() = default;
 EAbstractError::~EAbstractError() = default;
 EDateTimeError::~EDateTimeError() = default;
 EDynLibError::~EDynLibError() = default;
+EDatabaseError::~EDatabaseError() = default;
 
 }  // namespace tarvel

@@ -73,4 +73,12 @@ public:
   ~EDynLibError() override;
 };
 
+// A failure of a data set, a field or a database: a driver's diagnostics
+// (with any password value masked), or a data set operation refused.
+class EDatabaseError : public Exception {
+public:
+  using Exception::Exception;
+  ~EDatabaseError() override;
+};
+
 }  // namespace tarvel

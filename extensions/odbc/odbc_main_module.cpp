@@ -7,7 +7,7 @@
 #include "config/site_config.h"
 #include "db/lookup_statement.h"
 #include "db/odbc_components.h"
-#include "extensions/odbc/root_marker.h"
+#include "db/root_marker.h"
 #include "framework/extension_library.h"
 
 namespace tarvel {
@@ -18,7 +18,7 @@ public:
     mSession = Create<TODBCSession>(this);
     DataBase = Create<TODBCDatabase>(this);
     DataBase->Session = mSession;
-    Query = Create<TODBCQuery>(this);
+    Query = Create<TODBCLookupQuery>(this);
     Query->SetDataBase(DataBase);
     OnDispatch = [this](TIdPeerThread* AThread, TIdHTTPRequestInfo* RequestInfo,
                         TIdHTTPResponseInfo* ResponseInfo) {
@@ -29,7 +29,7 @@ public:
 
   TODBCSession* mSession;  // owned as components
   TODBCDatabase* DataBase;
-  TODBCQuery* Query;
+  TODBCLookupQuery* Query;
 
 private:
   TLookupAllowlist Allowed;  // read with the connection attributes

@@ -12,7 +12,9 @@ TmdTRVS::TmdTRVS(TComponent* AOwner)
       WrapperManager(ObjectLibraries.WrapperManager),
       TStringsLib(ObjectLibraries.TStringsLib),
       DataSetLib(ObjectLibraries.DataSetLib),
-      CollectionLib(ObjectLibraries.CollectionLib) {
+      CollectionLib(ObjectLibraries.CollectionLib),
+      Databases(Create<TDatabases>(this)) {
+  Databases->SetName("Databases");
   TStandardLibs libs = AttachStandardLibs(this, *TRVS);
   UtilsLib = libs.UtilsLib;
   FilesLib = libs.FilesLib;
@@ -40,8 +42,11 @@ void TmdTRVS::ReadSettingsOnce(const std::string& ServerRoot) {
   Settings_ = LoadTrvsSettings(ServerRoot);
   TRVS->SetTimeout(Settings_.Timeout);
   TRVS->SetMaxMemory(Settings_.MaxMemory);
+  if (Settings_.ObjectLibraries) {
+    Databases->LoadFromConfig(ServerRoot);
+    ObjectLibraries.Attach(*TRVS);
+  }
   SettingsRead_ = true;
-  if (Settings_.ObjectLibraries) ObjectLibraries.Attach(*TRVS);
 }
 
 // A production site shows no source, and the error log says why.

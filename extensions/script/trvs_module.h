@@ -3,6 +3,7 @@
 // what the script writes is the page.
 #pragma once
 
+#include "db/databases.h"
 #include "extensions/script/host_functions.h"
 #include "extensions/script/trvs_settings.h"
 #include "framework/matrix_module.h"
@@ -32,6 +33,10 @@ public:
   TwsTStringsLib* TStringsLib;
   TwsDataSetLib* DataSetLib;
   TwsCollectionLib* CollectionLib;
+  // The site's [Databases], which the queries of this instance's pages
+  // connect to; each instance holds its own connections. Owned as a
+  // component.
+  TDatabases* Databases;
 
   // The [trvs] section as this instance read it at its first request.
   const TtrvsSettings& Settings() const { return Settings_; }

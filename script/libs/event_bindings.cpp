@@ -131,34 +131,14 @@ void TEventResponseObj::Run(const std::function<void(TWebScript&)>& addNames,
 
 // --- The handlers of the base set ----------------------------------------------------
 
-namespace {
-
-// The handler of event type E for a binding: body runs with the binding
-// while it lives. The handler holds the binding's link, not the binding: a
-// binding dropped while its host event runs (its own code clears the
-// event) leaves a null link, and once the host has let go of the handler
-// only local copies are read.
-template <class E, class Body>
-std::any Handler(TEventResponseObj* binding, Body body) {
-  return E([link = binding->Link, body](auto&&... args) {
-    std::shared_ptr<TEventResponseObj*> keep = link;
-    Body run = body;
-    if (TEventResponseObj* b = *keep) run(*b, args...);
-  });
-}
-
-void NoReadBack(TWebScript&) {}
-
-}  // namespace
-
 std::any NotifyEventHandler(TEventResponseObj* binding) {
-  return Handler<TNotifyEvent>(binding, [](TEventResponseObj& b, TObject*) {
+  return BindingHandler<TNotifyEvent>(binding, [](TEventResponseObj& b, TObject*) {
     b.Run([](TWebScript&) {}, NoReadBack, {});
   });
 }
 
 std::any KeyEventHandler(TEventResponseObj* binding) {
-  return Handler<TKeyEvent>(binding, [](TEventResponseObj& b, TObject*, uint16_t& key, TShiftState) {
+  return BindingHandler<TKeyEvent>(binding, [](TEventResponseObj& b, TObject*, uint16_t& key, TShiftState) {
     b.Run([&key](TWebScript& s) { s.SetHostVariable("Key", TValue(static_cast<int32_t>(key))); },
           [&key](TWebScript& s) {
             if (const TDataItem* item = s.FindHostItem("Key")) key = static_cast<uint16_t>(ValueToInteger(item->Value));
@@ -168,7 +148,7 @@ std::any KeyEventHandler(TEventResponseObj* binding) {
 }
 
 std::any KeyPressEventHandler(TEventResponseObj* binding) {
-  return Handler<TKeyPressEvent>(binding, [](TEventResponseObj& b, TObject*, char& key) {
+  return BindingHandler<TKeyPressEvent>(binding, [](TEventResponseObj& b, TObject*, char& key) {
     b.Run([&key](TWebScript& s) { s.SetHostVariable("Key", TValue(std::string(1, key))); },
           [&key](TWebScript& s) {
             const TDataItem* item = s.FindHostItem("Key");
@@ -180,7 +160,7 @@ std::any KeyPressEventHandler(TEventResponseObj* binding) {
 }
 
 std::any MouseEventHandler(TEventResponseObj* binding) {
-  return Handler<TMouseEvent>(
+  return BindingHandler<TMouseEvent>(
       binding, [](TEventResponseObj& b, TObject*, TMouseButton button, TShiftState, int32_t x, int32_t y) {
         b.Run(
             [button, x, y](TWebScript& s) {
@@ -193,7 +173,7 @@ std::any MouseEventHandler(TEventResponseObj* binding) {
 }
 
 std::any MouseMoveEventHandler(TEventResponseObj* binding) {
-  return Handler<TMouseMoveEvent>(binding, [](TEventResponseObj& b, TObject*, TShiftState, int32_t x, int32_t y) {
+  return BindingHandler<TMouseMoveEvent>(binding, [](TEventResponseObj& b, TObject*, TShiftState, int32_t x, int32_t y) {
     b.Run(
         [x, y](TWebScript& s) {
           s.SetHostConstant("_X", TValue(x));

@@ -68,6 +68,22 @@ void DiscardAllBindings();
 // The number of bindings under an event name (tests).
 size_t BindingCount(std::string_view eventName);
 
+// The handler of event type E for a binding: body runs with the binding
+// while it lives. The handler holds the binding's link, not the binding: a
+// binding dropped while its host event runs (its own code clears the
+// event) leaves a null link, and once the host has let go of the handler
+// only local copies are read.
+template <class E, class Body>
+std::any BindingHandler(TEventResponseObj* binding, Body body) {
+  return E([link = binding->Link, body](auto&&... args) {
+    std::shared_ptr<TEventResponseObj*> keep = link;
+    Body run = body;
+    if (TEventResponseObj* b = *keep) run(*b, args...);
+  });
+}
+
+inline void NoReadBack(TWebScript&) {}
+
 // The handlers of the base set's event types.
 std::any NotifyEventHandler(TEventResponseObj* binding);
 std::any KeyEventHandler(TEventResponseObj* binding);

@@ -575,7 +575,10 @@ void TObjectBridge::Dispatch(TMethodFunc& func, int pattern, const TArgList& arg
   const TValue self = args.Count() > 0 ? args.Items(0)->Eval() : TValue();
   const TClassRef* cls = nullptr;
   bool classCall = false;
-  TEvalFuncObj entry;
+  // Only what the call needs leaves the lock: copying the patterns too
+  // cost an allocation per call.
+  TMethodCallback callback = nullptr;
+  TMethodKind kind = mkMethod;
   {
     std::lock_guard lock(Mutex_);
     if (self.Kind() == TValueKind::Integer && InHandleRange(self.AsInteger())) {
@@ -599,15 +602,16 @@ void TObjectBridge::Dispatch(TMethodFunc& func, int pattern, const TArgList& arg
         throw ERTE("No existe el método " + func.Name + " para la clase " + cls->Name);
       if (classCall && found->Kind != mkConstructor)
         throw ERTE(func.Name + " no es un constructor para la clase " + cls->Name);
-      entry = *found;
+      callback = found->Callback;
+      kind = found->Kind;
     }
   }
   if (!cls) {
     func.EvalStoodIn(pattern, args, result);
     return;
   }
-  entry.Callback(func, pattern, args, result);
-  if (entry.Kind == mkConstructor && result.Kind() == TValueKind::Integer) {
+  callback(func, pattern, args, result);
+  if (kind == mkConstructor && result.Kind() == TValueKind::Integer) {
     std::lock_guard lock(Mutex_);
     if (TObject* created = Handles_.Object(result.AsInteger()))
       Track(created, func.Engine, !tKeepCreatedObject);

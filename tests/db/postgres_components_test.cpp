@@ -30,7 +30,7 @@ TEST(PostgreSQL, ComponentsReadEveryColumnTypeWithColumnsFoundWithoutRegardToCas
   auto* database = Create<TODBCDatabase>(&owner);
   database->Session = session;
   database->Params.SetText(server.ConnectString());
-  auto* query = Create<TODBCQuery>(&owner);
+  auto* query = Create<TODBCLookupQuery>(&owner);
   query->SetDataBase(database);
   query->SQL = "SELECT * FROM T WHERE K = ?";
   query->Params = {"row"};

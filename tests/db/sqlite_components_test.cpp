@@ -33,7 +33,7 @@ protected:
     Session = Create<TODBCSession>(&Owner);
     DataBase = Create<TODBCDatabase>(&Owner);
     DataBase->Session = Session;
-    Query = Create<TODBCQuery>(&Owner);
+    Query = Create<TODBCLookupQuery>(&Owner);
     Query->SetDataBase(DataBase);
   }
   void TearDown() override { Owner.DestroyComponents(); }
@@ -51,7 +51,7 @@ protected:
   TComponent Owner{nullptr};
   TODBCSession* Session = nullptr;
   TODBCDatabase* DataBase = nullptr;
-  TODBCQuery* Query = nullptr;
+  TODBCLookupQuery* Query = nullptr;
 };
 
 TEST_F(SQLite, AttributeLinesJoinWithSemicolonsAndTheFirstOpenConnects) {
@@ -79,7 +79,7 @@ TEST_F(SQLite, SessionsOnManyThreadsShareOneEnvironment) {
       TComponent owner(nullptr);
       auto* session = Create<TODBCSession>(&owner);
       auto* database = Create<TODBCDatabase>(&owner);
-      auto* query = Create<TODBCQuery>(&owner);
+      auto* query = Create<TODBCLookupQuery>(&owner);
       database->Session = session;
       database->Params.Add("DSN=types");
       query->SetDataBase(database);

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "extensions/odbc/root_marker.h"
+#include "db/root_marker.h"
 
 namespace tarvel::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "extensions/odbc/root_marker.h"
+#include "db/root_marker.h"
 
 #include "rtl/text.h"
 

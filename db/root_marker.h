@@ -1,5 +1,6 @@
-// The "$root" marker of the [ODBC] section, which lets a data source name
-// files below the server's folder wherever the server is installed.
+// The "$root" marker of the [ODBC] and [Databases] sections, which lets a
+// data source name files below the server's folder wherever the server is
+// installed.
 #pragma once
 
 #include <string>
