@@ -1,5 +1,6 @@
 #include "core/http_daemon.h"
 
+#include <sys/resource.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -28,12 +29,37 @@ size_t ConnectionMemory(const TServerConfig& Config) {
   return std::max<size_t>(32 * 1024, static_cast<size_t>(Config.MaxHeaderSize) * 2 + 8 * 1024);
 }
 
-TConnectionWatchdog::TEntry* WatchEntry(MHD_Connection* Connection) {
-  const MHD_ConnectionInfo* info = MHD_get_connection_info(Connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
-  return info ? static_cast<TConnectionWatchdog::TEntry*>(info->socket_context) : nullptr;
+// One event loop per core unless [Server] IOThreads says otherwise; the
+// library shares MaxConnections out among them, so each needs one at least.
+unsigned IoThreads(const TServerConfig& Config) {
+  unsigned threads = Config.IOThreads > 0 ? static_cast<unsigned>(Config.IOThreads)
+                                          : std::max(1u, std::thread::hardware_concurrency());
+  return std::min(threads, static_cast<unsigned>(Config.MaxConnections));
+}
+
+// Every connection is a descriptor: MaxConnections can only be held with a
+// descriptor limit above it. The soft limit is raised as far as needed and
+// the hard limit allows.
+void RaiseDescriptorLimit(const TServerConfig& Config, TErrorLog& Log) {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+  rlim_t wanted = static_cast<rlim_t>(Config.MaxConnections) + 256;
+  if (limit.rlim_cur >= wanted) return;
+  rlim_t reachable = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
+  limit.rlim_cur = reachable;
+  if (setrlimit(RLIMIT_NOFILE, &limit) != 0 || reachable < wanted)
+    Log.Write("The descriptor limit (" + std::to_string(reachable) + ") is below MaxConnections=" +
+                  std::to_string(Config.MaxConnections) + "; connections past it are refused",
+              kLogWarning);
 }
 
 }  // namespace
+
+// What the engine keeps for a connection, from its start to its close.
+struct THttpDaemon::TConnectionState {
+  TConnectionWatchdog::TEntry* Watch = nullptr;  // owned by the watchdog
+  std::string Peer;
+};
 
 THttpDaemon::THttpDaemon(const TServerConfig& Config, TRequestHandler& Handler, TErrorLog& Log)
     : FConfig(Config), FHandler(Handler), FLog(Log) {}
@@ -43,7 +69,9 @@ THttpDaemon::~THttpDaemon() { Stop(); }
 void THttpDaemon::Start(int ListenFd, int TlsFd) {
   if (FDaemon) return;
   FClosing = false;
+  RaiseDescriptorLimit(FConfig, FLog);
   FWatchdog = std::make_unique<TConnectionWatchdog>(FConfig, FLog);
+  FWorkers = std::make_unique<TWorkerPool>(FConfig.WorkerThreads, FConfig.WorkerQueue);
   bool tls = !FConfig.TlsCertificate.empty();
   try {
     if (tls) FTls.Load(FConfig.TlsCertificate, FConfig.TlsKey);
@@ -53,14 +81,15 @@ void THttpDaemon::Start(int ListenFd, int TlsFd) {
     if (FDaemon) MHD_stop_daemon(FDaemon);
     FDaemon = nullptr;
     FTls.Clear();
+    FWorkers.reset();
     FWatchdog.reset();
     throw;
   }
 }
 
 MHD_Daemon* THttpDaemon::Launch(int ListenFd, bool Tls) {
-  unsigned flags = MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL |
-                   MHD_USE_ITC | MHD_USE_ERROR_LOG | (Tls ? MHD_USE_TLS : 0);
+  unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ITC | MHD_USE_ERROR_LOG |
+                   (Tls ? MHD_USE_TLS : 0);
   MHD_OptionItem plain[] = {{MHD_OPTION_END, 0, nullptr}};
   MHD_Daemon* daemon = MHD_start_daemon(
       flags, 0, nullptr, nullptr, &THttpDaemon::Access, this,
@@ -69,8 +98,8 @@ MHD_Daemon* THttpDaemon::Launch(int ListenFd, bool Tls) {
       MHD_OPTION_URI_LOG_CALLBACK, &THttpDaemon::RequestLine, this,
       MHD_OPTION_NOTIFY_COMPLETED, &THttpDaemon::Completed, this,
       MHD_OPTION_NOTIFY_CONNECTION, &THttpDaemon::ConnectionChange, this,
+      MHD_OPTION_THREAD_POOL_SIZE, IoThreads(FConfig),
       MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(FConfig.MaxConnections),
-      MHD_OPTION_PER_IP_CONNECTION_LIMIT, static_cast<unsigned>(FConfig.MaxConnectionsPerIP),
       MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(FConfig.HeaderTimeout),
       MHD_OPTION_CONNECTION_MEMORY_LIMIT, ConnectionMemory(FConfig),
       MHD_OPTION_ARRAY, Tls ? FTls.Options() : plain,
@@ -107,11 +136,15 @@ void THttpDaemon::Stop() {
   StopAccepting(true, true);
   FWatchdog->CloseIdle();
   WaitForRequestsInFlight();
+  // The library must not stop with a connection suspended: the workers
+  // finish (and resume) theirs first.
+  FWorkers->Stop();
   MHD_stop_daemon(FDaemon);
   FDaemon = nullptr;
   if (FTlsDaemon) MHD_stop_daemon(FTlsDaemon);
   FTlsDaemon = nullptr;
   FTls.Clear();
+  FWorkers.reset();
   FWatchdog.reset();
 }
 
@@ -137,7 +170,11 @@ void THttpDaemon::WaitForRequestsInFlight() {
 void* THttpDaemon::RequestLine(void* Self, const char* Uri, MHD_Connection* Connection) {
   auto* daemon = static_cast<THttpDaemon*>(Self);
   auto* context = new TRequestContext(Uri ? Uri : "");
-  context->Watch = WatchEntry(Connection);
+  const MHD_ConnectionInfo* info = MHD_get_connection_info(Connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+  auto* state = info ? static_cast<TConnectionState*>(info->socket_context) : nullptr;
+  if (!state) return context;
+  context->Peer = state->Peer;
+  context->Watch = state->Watch;
   if (context->Watch) daemon->FWatchdog->RequestLineSeen(context->Watch);
   return context;
 }
@@ -178,8 +215,46 @@ MHD_Result THttpDaemon::Serve(MHD_Connection* Connection, TRequestContext& Conte
     if (Context.Watch) FWatchdog->BodyReceived(Context.Watch, size);
     return FHandler.Body(Connection, Context, UploadData, size);
   }
+  return Complete(Connection, Context);
+}
+
+// The final call for a request, and the call again once a worker has
+// resumed its connection.
+MHD_Result THttpDaemon::Complete(MHD_Connection* Connection, TRequestContext& Context) {
+  if (Context.Ready) {
+    std::unique_ptr<TOutgoing> answer = std::move(Context.Ready);
+    return FHandler.Send(Connection, Context, *answer, FClosing);
+  }
+  if (Context.Answered) return MHD_YES;
   if (Context.Watch) FWatchdog->BodyDone(Context.Watch);
-  return FHandler.Finish(Connection, Context, FClosing);
+  TRequestHandler::TLater later;
+  MHD_Result result = FHandler.Finish(Connection, Context, FClosing, later);
+  if (later) Defer(Connection, Context, std::move(later));
+  return result;
+}
+
+void THttpDaemon::Defer(MHD_Connection* Connection, TRequestContext& Context, TRequestHandler::TLater Later) {
+  // Suspended before the worker can see it, so its resume never comes first.
+  MHD_suspend_connection(Connection);
+  auto job = [this, Connection, &Context, Later = std::move(Later)] {
+    std::unique_ptr<TOutgoing> answer;
+    try {
+      answer = std::make_unique<TOutgoing>(Later());
+    } catch (const std::exception& e) {
+      FLog.Write(std::string("Request failed: ") + e.what(), kLogError);
+      answer = std::make_unique<TOutgoing>(StatusResponse(500));
+    }
+    Context.Ready = std::move(answer);
+    MHD_resume_connection(Connection);
+  };
+  TWorkerPool::TSubmitted submitted = FWorkers->Submit(std::move(job));
+  if (submitted == TWorkerPool::TSubmitted::Queued) return;
+  if (submitted == TWorkerPool::TSubmitted::FullNow)
+    FLog.Write("Every worker is busy and " + std::to_string(FConfig.WorkerQueue) +
+                   " requests wait (WorkerThreads, WorkerQueue): further requests are answered 503",
+               kLogWarning);
+  Context.Ready = std::make_unique<TOutgoing>(FHandler.Busy());
+  MHD_resume_connection(Connection);
 }
 
 void THttpDaemon::Completed(void* Self, MHD_Connection*, void** RequestState, MHD_RequestTerminationCode) {
@@ -188,6 +263,7 @@ void THttpDaemon::Completed(void* Self, MHD_Connection*, void** RequestState, MH
   *RequestState = nullptr;
   if (!context) return;
   if (context->Watch) daemon->FWatchdog->ResponseDone(context->Watch);
+  daemon->FHandler.Ended(*context);
   if (context->Counted) {
     std::lock_guard<std::mutex> hold(daemon->FFlightLock);
     if (--daemon->FInFlight == 0) daemon->FFlightDone.notify_all();
@@ -200,13 +276,32 @@ void THttpDaemon::ConnectionChange(void* Self, MHD_Connection* Connection, void*
   auto* daemon = static_cast<THttpDaemon*>(Self);
   TServerCounters& counters = daemon->FHandler.Site().Counters;
   Change == MHD_CONNECTION_NOTIFY_STARTED ? counters.ConnectionOpened() : counters.ConnectionClosed();
-  if (Change == MHD_CONNECTION_NOTIFY_STARTED) {
-    const MHD_ConnectionInfo* info = MHD_get_connection_info(Connection, MHD_CONNECTION_INFO_CONNECTION_FD);
-    if (info) *SocketState = daemon->FWatchdog->Opened(info->connect_fd, RemoteAddress(Connection));
-  } else if (*SocketState) {
-    daemon->FWatchdog->Closed(static_cast<TConnectionWatchdog::TEntry*>(*SocketState));
-    *SocketState = nullptr;
+  if (Change == MHD_CONNECTION_NOTIFY_STARTED)
+    daemon->ConnectionStarted(Connection, SocketState);
+  else
+    daemon->ConnectionClosed(SocketState);
+}
+
+void THttpDaemon::ConnectionStarted(MHD_Connection* Connection, void** SocketState) {
+  const MHD_ConnectionInfo* info = MHD_get_connection_info(Connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+  if (!info) return;
+  auto* state = new TConnectionState{nullptr, RemoteAddress(Connection)};
+  *SocketState = state;
+  state->Watch = FWatchdog->Opened(info->connect_fd, state->Peer);
+  // One too many from this address: shut down, the library closes it at once.
+  if (!FHandler.Limits().ConnectionOpened(state->Peer)) {
+    FLog.Write("Connection from " + state->Peer + " refused: MaxConnectionsPerIP reached", kLogDebug);
+    shutdown(info->connect_fd, SHUT_RDWR);
   }
+}
+
+void THttpDaemon::ConnectionClosed(void** SocketState) {
+  auto* state = static_cast<TConnectionState*>(*SocketState);
+  if (!state) return;
+  FHandler.Limits().ConnectionClosed(state->Peer);
+  if (state->Watch) FWatchdog->Closed(state->Watch);
+  delete state;
+  *SocketState = nullptr;
 }
 
 void THttpDaemon::LibraryMessage(void* Self, const char* Format, va_list Arguments) {

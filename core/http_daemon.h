@@ -1,7 +1,13 @@
-// The glue to libmicrohttpd. The daemon runs one thread per connection, so
-// a slow page never holds up another connection, and calls the request
-// handler on that thread. The engine owns the listening socket; the daemon
-// only accepts on it.
+// The glue to libmicrohttpd. The daemon waits for its connections in
+// event loops (epoll), one I/O thread per core, so an idle keep-alive
+// connection costs a few kilobytes and no thread. Requests for files are
+// answered on the I/O thread; a request whose answer may block (an
+// extension, a login, the status page) is handed to a bounded pool of
+// workers while its connection is suspended, and sent when the worker has
+// made it, so a slow page never stalls the event loop. When every worker
+// is busy and WorkerQueue requests wait, the next is answered 503 with
+// Retry-After. The engine owns the listening socket; the daemon only
+// accepts on it.
 //
 // Stopping must not cut off responses that are being produced: the daemon
 // is quiesced (no more accepting, and the socket is shut down so that new
@@ -24,6 +30,7 @@
 #include "core/request_handler.h"
 #include "core/server_config.h"
 #include "core/tls_credentials.h"
+#include "core/worker_pool.h"
 
 namespace tarvel {
 
@@ -63,9 +70,17 @@ private:
                                MHD_ConnectionNotificationCode Change);
   static void LibraryMessage(void* Self, const char* Format, va_list Arguments);
 
+  struct TConnectionState;
+
   MHD_Daemon* Launch(int ListenFd, bool Tls);
   MHD_Result Serve(MHD_Connection* Connection, TRequestContext& Context, const char* Method,
                    const char* Version, const char* UploadData, size_t* UploadSize);
+  MHD_Result Complete(MHD_Connection* Connection, TRequestContext& Context);
+  // Suspends Connection and queues Later for a worker, which resumes the
+  // connection with the answer in Context.Ready.
+  void Defer(MHD_Connection* Connection, TRequestContext& Context, TRequestHandler::TLater Later);
+  void ConnectionStarted(MHD_Connection* Connection, void** SocketState);
+  void ConnectionClosed(void** SocketState);
   void WaitForRequestsInFlight();
 
   const TServerConfig& FConfig;
@@ -75,6 +90,7 @@ private:
   MHD_Daemon* FTlsDaemon = nullptr;  // the second, HTTPS listener's
   TTlsCredentials FTls;
   std::unique_ptr<TConnectionWatchdog> FWatchdog;
+  std::unique_ptr<TWorkerPool> FWorkers;
   std::atomic<bool> FClosing{false};
   std::mutex FFlightLock;  // guards FInFlight
   std::condition_variable FFlightDone;
