@@ -21,13 +21,12 @@ namespace {
 constexpr auto kStopLimit = std::chrono::seconds(1);
 constexpr auto kStopRepeat = std::chrono::milliseconds(50);
 
-// The library keeps a whole request header in the connection's memory
-// pool, which it clears for every request, so the pool is kept at the
-// library's own default unless two fields at the per-field limit would not
-// fit. A header larger than the pool is refused by the library itself (431).
-size_t ConnectionMemory(const TServerConfig& Config) {
-  return std::max<size_t>(32 * 1024, static_cast<size_t>(Config.MaxHeaderSize) * 2 + 8 * 1024);
-}
+// The library keeps a whole request header, and the response header, in
+// the connection's memory pool. It clears the whole pool after every
+// request, so an idle keep-alive connection holds all of it: the pool's
+// size is what each of them costs. A header larger than the pool is
+// refused by the library itself (431).
+size_t ConnectionMemory(const TServerConfig& Config) { return static_cast<size_t>(Config.ConnectionMemory); }
 
 // One event loop per core unless [Server] IOThreads says otherwise; the
 // library shares MaxConnections out among them, so each needs one at least.

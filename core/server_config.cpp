@@ -109,6 +109,7 @@ void ReadServerSection(TSettingsReader& Reader, TServerConfig& Config) {
   Config.MaxConnections = Reader.Number("MaxConnections", Config.MaxConnections, 1, 100000);
   Config.MaxConnectionsPerIP =
       Reader.Number("MaxConnectionsPerIP", Config.MaxConnectionsPerIP, 0, 100000);
+  Config.ConnectionMemory = Reader.Number("ConnectionMemory", Config.ConnectionMemory, 2048, 16 << 20);
   std::string proxies = Reader.Text("TrustedProxies", "");
   try {
     Config.TrustedProxies = TAddressList::Parse(proxies);

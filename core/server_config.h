@@ -41,6 +41,7 @@ struct TServerConfig {
   int32_t StopTimeout = 10;     // seconds a stop waits for requests before stopping their work
   int32_t MaxConnections = 10000;
   int32_t MaxConnectionsPerIP = 64;
+  int32_t ConnectionMemory = 6144;  // bytes each connection holds for the request and response headers
   TAddressList TrustedProxies;  // peers whose X-Forwarded-For/-Proto are believed
   int32_t IOThreads = 0;        // threads of the event loops; 0: one per core
   int32_t WorkerThreads = 16;   // threads that run extensions, logins and the status page
