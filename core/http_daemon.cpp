@@ -87,7 +87,10 @@ void THttpDaemon::Start(int ListenFd, int TlsFd) {
 }
 
 MHD_Daemon* THttpDaemon::Launch(int ListenFd, bool Tls) {
-  unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ITC | MHD_USE_ERROR_LOG |
+  // poll(), not the library's epoll mode: with epoll, connections opened
+  // in a burst (a load test's, a proxy's) were left unread with their
+  // requests waiting, until another client happened to connect.
+  unsigned flags = MHD_USE_POLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ITC | MHD_USE_ERROR_LOG |
                    (Tls ? MHD_USE_TLS : 0);
   MHD_OptionItem plain[] = {{MHD_OPTION_END, 0, nullptr}};
   MHD_Daemon* daemon = MHD_start_daemon(

@@ -1,6 +1,6 @@
 // The glue to libmicrohttpd. The daemon waits for its connections in
-// event loops (epoll), one I/O thread per core, so an idle keep-alive
-// connection costs a few kilobytes and no thread. Requests for files are
+// event loops, one I/O thread per core, so an idle keep-alive connection
+// costs a few kilobytes and no thread. Requests for files are
 // answered on the I/O thread; a request whose answer may block (an
 // extension, a login, the status page) is handed to a bounded pool of
 // workers while its connection is suspended, and sent when the worker has
