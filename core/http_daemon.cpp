@@ -28,8 +28,8 @@ constexpr auto kStopRepeat = std::chrono::milliseconds(50);
 // refused by the library itself (431).
 size_t ConnectionMemory(const TServerConfig& Config) { return static_cast<size_t>(Config.ConnectionMemory); }
 
-// One event loop per core unless [Server] IOThreads says otherwise; the
-// library shares MaxConnections out among them, so each needs one at least.
+// One event loop per core unless [Server] IOThreads says otherwise;
+// MaxConnections is shared out among them, so each needs one at least.
 unsigned IoThreads(const TServerConfig& Config) {
   unsigned threads = Config.IOThreads > 0 ? static_cast<unsigned>(Config.IOThreads)
                                           : std::max(1u, std::thread::hardware_concurrency());
@@ -66,19 +66,29 @@ THttpDaemon::THttpDaemon(const TServerConfig& Config, TRequestHandler& Handler, 
 THttpDaemon::~THttpDaemon() { Stop(); }
 
 void THttpDaemon::Start(int ListenFd, int TlsFd) {
-  if (FDaemon) return;
+  if (Running()) return;
   FClosing = false;
   RaiseDescriptorLimit(FConfig, FLog);
   FWatchdog = std::make_unique<TConnectionWatchdog>(FConfig, FLog);
   FWorkers = std::make_unique<TWorkerPool>(FConfig.WorkerThreads, FConfig.WorkerQueue);
   bool tls = !FConfig.TlsCertificate.empty();
+  unsigned loops = IoThreads(FConfig);
   try {
     if (tls) FTls.Load(FConfig.TlsCertificate, FConfig.TlsKey);
-    FDaemon = Launch(ListenFd, tls && FConfig.TlsPort < 0);
-    if (tls && TlsFd >= 0) FTlsDaemon = Launch(TlsFd, true);
+    std::vector<std::vector<MHD_Daemon*>> served(loops);
+    for (unsigned i = 0; i < loops; ++i) {
+      // The first loops take the remainder of the share.
+      unsigned share = static_cast<unsigned>(FConfig.MaxConnections) / loops +
+                       (i < static_cast<unsigned>(FConfig.MaxConnections) % loops ? 1 : 0);
+      FDaemons.push_back(Launch(ListenFd, tls && FConfig.TlsPort < 0, share));
+      served[i].push_back(FDaemons.back());
+      if (!tls || TlsFd < 0) continue;
+      FTlsDaemons.push_back(Launch(TlsFd, true, share));
+      served[i].push_back(FTlsDaemons.back());
+    }
+    FLoops = std::make_unique<TEventLoops>(std::move(served));
   } catch (const std::exception&) {
-    if (FDaemon) MHD_stop_daemon(FDaemon);
-    FDaemon = nullptr;
+    StopDaemons();
     FTls.Clear();
     FWorkers.reset();
     FWatchdog.reset();
@@ -86,11 +96,20 @@ void THttpDaemon::Start(int ListenFd, int TlsFd) {
   }
 }
 
-MHD_Daemon* THttpDaemon::Launch(int ListenFd, bool Tls) {
-  // poll(), not the library's epoll mode: with epoll, connections opened
-  // in a burst (a load test's, a proxy's) were left unread with their
-  // requests waiting, until another client happened to connect.
-  unsigned flags = MHD_USE_POLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ITC | MHD_USE_ERROR_LOG |
+void THttpDaemon::StopDaemons() {
+  // Stopped before it goes: a loop may still be waking the others.
+  if (FLoops) FLoops->Stop();
+  FLoops.reset();
+  for (MHD_Daemon* daemon : FDaemons) MHD_stop_daemon(daemon);
+  for (MHD_Daemon* daemon : FTlsDaemons) MHD_stop_daemon(daemon);
+  FDaemons.clear();
+  FTlsDaemons.clear();
+}
+
+MHD_Daemon* THttpDaemon::Launch(int ListenFd, bool Tls, unsigned Connections) {
+  // The library's epoll mode, driven by TEventLoops rather than by the
+  // library's own threads.
+  unsigned flags = MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ITC | MHD_USE_ERROR_LOG |
                    (Tls ? MHD_USE_TLS : 0);
   MHD_OptionItem plain[] = {{MHD_OPTION_END, 0, nullptr}};
   MHD_Daemon* daemon = MHD_start_daemon(
@@ -100,8 +119,7 @@ MHD_Daemon* THttpDaemon::Launch(int ListenFd, bool Tls) {
       MHD_OPTION_URI_LOG_CALLBACK, &THttpDaemon::RequestLine, this,
       MHD_OPTION_NOTIFY_COMPLETED, &THttpDaemon::Completed, this,
       MHD_OPTION_NOTIFY_CONNECTION, &THttpDaemon::ConnectionChange, this,
-      MHD_OPTION_THREAD_POOL_SIZE, IoThreads(FConfig),
-      MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(FConfig.MaxConnections),
+      MHD_OPTION_CONNECTION_LIMIT, Connections,
       MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(FConfig.HeaderTimeout),
       MHD_OPTION_CONNECTION_MEMORY_LIMIT, ConnectionMemory(FConfig),
       MHD_OPTION_ARRAY, Tls ? FTls.Options() : plain,
@@ -113,38 +131,43 @@ MHD_Daemon* THttpDaemon::Launch(int ListenFd, bool Tls) {
 }
 
 void THttpDaemon::StopAccepting(bool ShutDownListener, bool ShutDownTlsListener) {
-  if (!FDaemon || FClosing) return;
+  if (!Running() || FClosing) return;
   FClosing = true;
   // The sockets themselves may only be closed after the daemons have
   // stopped; shutting them down now already refuses new clients.
-  MHD_socket listening = MHD_quiesce_daemon(FDaemon);
-  if (ShutDownListener && listening != MHD_INVALID_SOCKET) shutdown(listening, SHUT_RDWR);
-  listening = FTlsDaemon ? MHD_quiesce_daemon(FTlsDaemon) : MHD_INVALID_SOCKET;
-  if (ShutDownTlsListener && listening != MHD_INVALID_SOCKET) shutdown(listening, SHUT_RDWR);
+  auto quiesce = [](const std::vector<MHD_Daemon*>& Daemons, bool ShutDown) {
+    MHD_socket listening = MHD_INVALID_SOCKET;
+    for (MHD_Daemon* daemon : Daemons) listening = MHD_quiesce_daemon(daemon);
+    if (ShutDown && listening != MHD_INVALID_SOCKET) shutdown(listening, SHUT_RDWR);
+  };
+  quiesce(FDaemons, ShutDownListener);
+  quiesce(FTlsDaemons, ShutDownTlsListener);
 }
 
 void THttpDaemon::WaitForConnectionsToEnd(std::chrono::milliseconds Limit, const std::atomic<bool>& GiveUp) {
-  auto open = [](MHD_Daemon* Daemon) -> unsigned {
-    const MHD_DaemonInfo* info = Daemon ? MHD_get_daemon_info(Daemon, MHD_DAEMON_INFO_CURRENT_CONNECTIONS) : nullptr;
-    return info ? info->num_connections : 0;
+  auto open = [this] {
+    unsigned count = 0;
+    for (const auto* daemons : {&FDaemons, &FTlsDaemons})
+      for (MHD_Daemon* daemon : *daemons) {
+        const MHD_DaemonInfo* info = MHD_get_daemon_info(daemon, MHD_DAEMON_INFO_CURRENT_CONNECTIONS);
+        count += info ? info->num_connections : 0;
+      }
+    return count;
   };
   auto end = std::chrono::steady_clock::now() + Limit;
-  while (FDaemon && !GiveUp && open(FDaemon) + open(FTlsDaemon) > 0 && std::chrono::steady_clock::now() < end)
+  while (Running() && !GiveUp && open() > 0 && std::chrono::steady_clock::now() < end)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
 void THttpDaemon::Stop() {
-  if (!FDaemon) return;
+  if (!Running()) return;
   StopAccepting(true, true);
   FWatchdog->CloseIdle();
   WaitForRequestsInFlight();
   // The library must not stop with a connection suspended: the workers
   // finish (and resume) theirs first.
   FWorkers->Stop();
-  MHD_stop_daemon(FDaemon);
-  FDaemon = nullptr;
-  if (FTlsDaemon) MHD_stop_daemon(FTlsDaemon);
-  FTlsDaemon = nullptr;
+  StopDaemons();
   FTls.Clear();
   FWorkers.reset();
   FWatchdog.reset();
@@ -248,6 +271,7 @@ void THttpDaemon::Defer(MHD_Connection* Connection, TRequestContext& Context, TR
     }
     Context.Ready = std::move(answer);
     MHD_resume_connection(Connection);
+    FLoops->Wake();
   };
   TWorkerPool::TSubmitted submitted = FWorkers->Submit(std::move(job));
   if (submitted == TWorkerPool::TSubmitted::Queued) return;
@@ -257,6 +281,7 @@ void THttpDaemon::Defer(MHD_Connection* Connection, TRequestContext& Context, TR
                kLogWarning);
   Context.Ready = std::make_unique<TOutgoing>(FHandler.Busy());
   MHD_resume_connection(Connection);
+  FLoops->Wake();
 }
 
 void THttpDaemon::Completed(void* Self, MHD_Connection*, void** RequestState, MHD_RequestTerminationCode) {

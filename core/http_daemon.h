@@ -24,9 +24,11 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "core/connection_watchdog.h"
 #include "core/error_log.h"
+#include "core/event_loops.h"
 #include "core/request_handler.h"
 #include "core/server_config.h"
 #include "core/tls_credentials.h"
@@ -57,7 +59,7 @@ public:
   // Stops accepting, closes the idle connections, lets the requests in
   // flight finish (for a bounded time) and stops.
   void Stop();
-  bool Running() const { return FDaemon != nullptr; }
+  bool Running() const { return !FDaemons.empty(); }
 
 private:
   static void* RequestLine(void* Self, const char* Uri, MHD_Connection* Connection);
@@ -72,7 +74,9 @@ private:
 
   struct TConnectionState;
 
-  MHD_Daemon* Launch(int ListenFd, bool Tls);
+  // A daemon that accepts on ListenFd and holds up to Connections.
+  MHD_Daemon* Launch(int ListenFd, bool Tls, unsigned Connections);
+  void StopDaemons();
   MHD_Result Serve(MHD_Connection* Connection, TRequestContext& Context, const char* Method,
                    const char* Version, const char* UploadData, size_t* UploadSize);
   MHD_Result Complete(MHD_Connection* Connection, TRequestContext& Context);
@@ -86,8 +90,11 @@ private:
   const TServerConfig& FConfig;
   TRequestHandler& FHandler;
   TErrorLog& FLog;
-  MHD_Daemon* FDaemon = nullptr;
-  MHD_Daemon* FTlsDaemon = nullptr;  // the second, HTTPS listener's
+  // One daemon per I/O thread on each listener, all accepting on the same
+  // socket; the second listener's speak HTTPS.
+  std::vector<MHD_Daemon*> FDaemons;
+  std::vector<MHD_Daemon*> FTlsDaemons;
+  std::unique_ptr<TEventLoops> FLoops;
   TTlsCredentials FTls;
   std::unique_ptr<TConnectionWatchdog> FWatchdog;
   std::unique_ptr<TWorkerPool> FWorkers;
