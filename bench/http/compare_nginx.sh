@@ -52,6 +52,7 @@ AccessLog=
 MaxConnections=12000
 MaxConnectionsPerIP=0
 KeepAliveTimeout=120
+HeaderTimeout=120
 CONF
 # The same file, no access log, one worker per core: nginx as a site would
 # run it, with room for the connections asked of it.
