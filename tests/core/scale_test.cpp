@@ -122,6 +122,24 @@ TEST_F(core_Scale, ASlowPageRunsOnAWorkerWhileFilesAreServed) {
   EXPECT_EQ(slow.get().Status, 200);
 }
 
+TEST_F(core_Scale, PipelinedRequestsAreAllAnsweredWithoutNewTraffic) {
+  // Requests already read sit in the library's buffer, where no socket
+  // event announces them: the event loop must still get to each.
+  Serve("IOThreads=1\n");
+  int fd = ConnectLoopback(Server->Port());
+  std::string requests;
+  for (int i = 0; i < 19; ++i) requests += "GET /page.html HTTP/1.1\r\nHost: x\r\n\r\n";
+  requests += "GET /probe/echo?n=last HTTP/1.1\r\nHost: x\r\n\r\n";
+  ASSERT_EQ(send(fd, requests.data(), requests.size(), 0), ssize_t(requests.size()));
+  std::string received;
+  EXPECT_TRUE(WaitForText(fd, "Params=n=last", 5000, received)) << received.size() << " bytes received";
+  size_t answers = 0;
+  for (size_t at = received.find("HTTP/1.1 200"); at != std::string::npos; at = received.find("HTTP/1.1 200", at + 1))
+    ++answers;
+  EXPECT_EQ(answers, 20u);
+  close(fd);
+}
+
 TEST_F(core_Scale, AFullWorkerQueueIsAnswered503WithRetryAfter) {
   Serve("WorkerThreads=1\nWorkerQueue=1\nBusyRetryAfter=7\n");
   Gate gate;
