@@ -1,7 +1,7 @@
 #include "core/http_date.h"
 
 #include <charconv>
-#include <cstdio>
+#include <chrono>
 
 namespace tarvel {
 
@@ -20,12 +20,25 @@ bool Digits(std::string_view Text, size_t At, size_t Count, int& Value) {
 
 }  // namespace
 
+// Pure calendar arithmetic: gmtime_r takes the time zone lock and costs
+// more than the rest of a static answer's headers together.
 std::string HttpDate(std::time_t Time) {
-  std::tm utc{};
-  gmtime_r(&Time, &utc);
-  char text[40];
-  std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d GMT", kDays[utc.tm_wday], utc.tm_mday,
-                kMonths[utc.tm_mon], utc.tm_year + 1900, utc.tm_hour, utc.tm_min, utc.tm_sec);
+  using namespace std::chrono;
+  sys_seconds at{seconds{Time}};
+  sys_days day = floor<days>(at);
+  year_month_day date{day};
+  hh_mm_ss<seconds> time{at - day};
+  std::string text = "Sun, 00 Jan 0000 00:00:00 GMT";
+  auto put = [&text](size_t At, unsigned Value, size_t Width) {
+    for (size_t i = Width; i-- > 0; Value /= 10) text[At + i] = static_cast<char>('0' + Value % 10);
+  };
+  text.replace(0, 3, kDays[weekday{day}.c_encoding()]);
+  put(5, static_cast<unsigned>(date.day()), 2);
+  text.replace(8, 3, kMonths[static_cast<unsigned>(date.month()) - 1]);
+  put(12, static_cast<unsigned>(static_cast<int>(date.year())), 4);
+  put(17, static_cast<unsigned>(time.hours().count()), 2);
+  put(20, static_cast<unsigned>(time.minutes().count()), 2);
+  put(23, static_cast<unsigned>(time.seconds().count()), 2);
   return text;
 }
 

@@ -1,7 +1,6 @@
 #include "core/static_answer.h"
 
 #include <charconv>
-#include <cstdio>
 
 #include "core/http_date.h"
 #include "rtl/text.h"
@@ -10,11 +9,14 @@ namespace tarvel {
 
 namespace {
 
+// "<modification time in ns, hex>-<size, hex>", quoted.
 std::string EntityTag(const TStaticFile& File) {
-  char text[48];
-  std::snprintf(text, sizeof text, "\"%llx-%llx\"", static_cast<unsigned long long>(File.Modified()),
-                static_cast<unsigned long long>(File.Size()));
-  return text;
+  char text[48] = "\"";
+  char* end = std::to_chars(text + 1, text + 20, static_cast<unsigned long long>(File.Modified()), 16).ptr;
+  *end++ = '-';
+  end = std::to_chars(end, text + 46, static_cast<unsigned long long>(File.Size()), 16).ptr;
+  *end++ = '"';
+  return std::string(text, end);
 }
 
 std::time_t ModifiedSeconds(const TStaticFile& File) {
