@@ -33,11 +33,11 @@ bool Check(const char* User, const char* Password, TSite& Site, const std::strin
 
 }  // namespace
 
-std::string VerifiedUser(MHD_Connection* Connection, TSite& Site) {
+std::string VerifiedUser(MHD_Connection* Connection, const std::string& ClientIP, TSite& Site) {
   char* password = nullptr;
   char* user = MHD_basic_auth_get_username_password(Connection, &password);
   std::string verified;
-  if (user && password && Check(user, password, Site, RemoteAddress(Connection))) verified = user;
+  if (user && password && Check(user, password, Site, ClientIP)) verified = user;
   if (password) {
     explicit_bzero(password, std::strlen(password));
     MHD_free(password);

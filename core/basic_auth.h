@@ -12,8 +12,8 @@ struct TSite;
 
 // The user name when the request carries Basic credentials that verify;
 // empty text otherwise. Credentials that fail are logged at [warn] with the
-// client's address and the user name; an address locked out by the login
-// guard has its credentials ignored.
-std::string VerifiedUser(MHD_Connection* Connection, TSite& Site);
+// client's address (ClientIP) and the user name; an address locked out by
+// the login guard has its credentials ignored.
+std::string VerifiedUser(MHD_Connection* Connection, const std::string& ClientIP, TSite& Site);
 
 }  // namespace tarvel

@@ -11,7 +11,7 @@
 //     RequestTimeout of its request line;
 //   - while a request is being handled and answered there is no deadline.
 // A connection past its deadline has its socket shut down, which makes the
-// library's thread for it see the end of the stream and close it; a request
+// I/O thread that serves it see the end of the stream and close it; a request
 // cut off that way is logged as a warning naming the peer. The same closes
 // idle connections at once when the server stops.
 #pragma once

@@ -6,7 +6,7 @@
 //         the listening socket and every connection;
 //   Done  stops, and releases everything, unloading the extension libraries.
 // The host calls these from one thread; requests are served on the
-// daemon's connection threads. While initialised, SIGHUP reloads the
+// daemon's I/O and worker threads. While initialised, SIGHUP reloads the
 // configuration and SIGUSR1 reopens the logs, on a thread of their own.
 #pragma once
 

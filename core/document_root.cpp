@@ -63,7 +63,8 @@ TDocumentRoot::TFound TDocumentRoot::Classify(int Fd, TStaticFile& File) {
   struct stat info{};
   bool known = fstat(Fd, &info) == 0;
   if (known && S_ISREG(info.st_mode)) {
-    File.Take(Fd, static_cast<uint64_t>(info.st_size));
+    int64_t modified = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    File.Take(Fd, static_cast<uint64_t>(info.st_size), modified, static_cast<uint64_t>(info.st_ino));
     return TFound::RegularFile;
   }
   close(Fd);

@@ -33,11 +33,11 @@ void FillRequest(MHD_Connection* Connection, TRequestContext& Context, const TEx
   Info.Document = Request.Document;
   Info.Server = &Site.Server;
   CollectParams(Connection, Context, Info.Params);
-  Info.Identity = VerifiedUser(Connection, Site);
+  Info.Identity = VerifiedUser(Connection, Context.ClientIP, Site);
   Info.DocumentRoot = Site.Root.Folder();
   Info.ServerRoot = Site.Config.ServerRoot;
   Info.Command = Context.Method;
-  Info.RemoteIP = RemoteAddress(Connection);
+  Info.RemoteIP = Context.ClientIP;
   Info.UnparsedParams = std::string(TargetQuery(Context.RawURI));
 }
 

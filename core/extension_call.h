@@ -1,6 +1,6 @@
 // Serving a request through an extension library: the request and
 // response records are filled as the extensions expect them, the
-// library's KxExtensionProc runs on the connection's thread, and whatever
+// library's KxExtensionProc runs on the calling worker thread, and whatever
 // it leaves in the response record is what the client gets. Anything
 // thrown out of the library becomes a 500 and an error log entry; the
 // server goes on.

@@ -1,5 +1,6 @@
 #include "core/http_daemon.h"
 
+#include <sys/resource.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -20,20 +21,44 @@ namespace {
 constexpr auto kStopLimit = std::chrono::seconds(1);
 constexpr auto kStopRepeat = std::chrono::milliseconds(50);
 
-// The library keeps a whole request header in the connection's memory
-// pool, which it clears for every request, so the pool is kept at the
-// library's own default unless two fields at the per-field limit would not
-// fit. A header larger than the pool is refused by the library itself (431).
-size_t ConnectionMemory(const TServerConfig& Config) {
-  return std::max<size_t>(32 * 1024, static_cast<size_t>(Config.MaxHeaderSize) * 2 + 8 * 1024);
+// The library keeps a whole request header, and the response header, in
+// the connection's memory pool. It clears the whole pool after every
+// request, so an idle keep-alive connection holds all of it: the pool's
+// size is what each of them costs. A header larger than the pool is
+// refused by the library itself (431).
+size_t ConnectionMemory(const TServerConfig& Config) { return static_cast<size_t>(Config.ConnectionMemory); }
+
+// One event loop per core unless [Server] IOThreads says otherwise;
+// MaxConnections is shared out among them, so each needs one at least.
+unsigned IoThreads(const TServerConfig& Config) {
+  unsigned threads = Config.IOThreads > 0 ? static_cast<unsigned>(Config.IOThreads)
+                                          : std::max(1u, std::thread::hardware_concurrency());
+  return std::min(threads, static_cast<unsigned>(Config.MaxConnections));
 }
 
-TConnectionWatchdog::TEntry* WatchEntry(MHD_Connection* Connection) {
-  const MHD_ConnectionInfo* info = MHD_get_connection_info(Connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
-  return info ? static_cast<TConnectionWatchdog::TEntry*>(info->socket_context) : nullptr;
+// Every connection is a descriptor: MaxConnections can only be held with a
+// descriptor limit above it. The soft limit is raised as far as needed and
+// the hard limit allows.
+void RaiseDescriptorLimit(const TServerConfig& Config, TErrorLog& Log) {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+  rlim_t wanted = static_cast<rlim_t>(Config.MaxConnections) + 256;
+  if (limit.rlim_cur >= wanted) return;
+  rlim_t reachable = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
+  limit.rlim_cur = reachable;
+  if (setrlimit(RLIMIT_NOFILE, &limit) != 0 || reachable < wanted)
+    Log.Write("The descriptor limit (" + std::to_string(reachable) + ") is below MaxConnections=" +
+                  std::to_string(Config.MaxConnections) + "; connections past it are refused",
+              kLogWarning);
 }
 
 }  // namespace
+
+// What the engine keeps for a connection, from its start to its close.
+struct THttpDaemon::TConnectionState {
+  TConnectionWatchdog::TEntry* Watch = nullptr;  // owned by the watchdog
+  std::string Peer;
+};
 
 THttpDaemon::THttpDaemon(const TServerConfig& Config, TRequestHandler& Handler, TErrorLog& Log)
     : FConfig(Config), FHandler(Handler), FLog(Log) {}
@@ -41,26 +66,51 @@ THttpDaemon::THttpDaemon(const TServerConfig& Config, TRequestHandler& Handler, 
 THttpDaemon::~THttpDaemon() { Stop(); }
 
 void THttpDaemon::Start(int ListenFd, int TlsFd) {
-  if (FDaemon) return;
+  if (Running()) return;
   FClosing = false;
+  RaiseDescriptorLimit(FConfig, FLog);
   FWatchdog = std::make_unique<TConnectionWatchdog>(FConfig, FLog);
+  FWorkers = std::make_unique<TWorkerPool>(FConfig.WorkerThreads, FConfig.WorkerQueue);
   bool tls = !FConfig.TlsCertificate.empty();
+  unsigned loops = IoThreads(FConfig);
   try {
     if (tls) FTls.Load(FConfig.TlsCertificate, FConfig.TlsKey);
-    FDaemon = Launch(ListenFd, tls && FConfig.TlsPort < 0);
-    if (tls && TlsFd >= 0) FTlsDaemon = Launch(TlsFd, true);
+    std::vector<std::vector<MHD_Daemon*>> served(loops);
+    for (unsigned i = 0; i < loops; ++i) {
+      // The first loops take the remainder of the share.
+      unsigned share = static_cast<unsigned>(FConfig.MaxConnections) / loops +
+                       (i < static_cast<unsigned>(FConfig.MaxConnections) % loops ? 1 : 0);
+      FDaemons.push_back(Launch(ListenFd, tls && FConfig.TlsPort < 0, share));
+      served[i].push_back(FDaemons.back());
+      if (!tls || TlsFd < 0) continue;
+      FTlsDaemons.push_back(Launch(TlsFd, true, share));
+      served[i].push_back(FTlsDaemons.back());
+    }
+    FLoops = std::make_unique<TEventLoops>(std::move(served));
   } catch (const std::exception&) {
-    if (FDaemon) MHD_stop_daemon(FDaemon);
-    FDaemon = nullptr;
+    StopDaemons();
     FTls.Clear();
+    FWorkers.reset();
     FWatchdog.reset();
     throw;
   }
 }
 
-MHD_Daemon* THttpDaemon::Launch(int ListenFd, bool Tls) {
-  unsigned flags = MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL |
-                   MHD_USE_ITC | MHD_USE_ERROR_LOG | (Tls ? MHD_USE_TLS : 0);
+void THttpDaemon::StopDaemons() {
+  // Stopped before it goes: a loop may still be waking the others.
+  if (FLoops) FLoops->Stop();
+  FLoops.reset();
+  for (MHD_Daemon* daemon : FDaemons) MHD_stop_daemon(daemon);
+  for (MHD_Daemon* daemon : FTlsDaemons) MHD_stop_daemon(daemon);
+  FDaemons.clear();
+  FTlsDaemons.clear();
+}
+
+MHD_Daemon* THttpDaemon::Launch(int ListenFd, bool Tls, unsigned Connections) {
+  // The library's epoll mode, driven by TEventLoops rather than by the
+  // library's own threads.
+  unsigned flags = MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ITC | MHD_USE_ERROR_LOG |
+                   (Tls ? MHD_USE_TLS : 0);
   MHD_OptionItem plain[] = {{MHD_OPTION_END, 0, nullptr}};
   MHD_Daemon* daemon = MHD_start_daemon(
       flags, 0, nullptr, nullptr, &THttpDaemon::Access, this,
@@ -69,8 +119,7 @@ MHD_Daemon* THttpDaemon::Launch(int ListenFd, bool Tls) {
       MHD_OPTION_URI_LOG_CALLBACK, &THttpDaemon::RequestLine, this,
       MHD_OPTION_NOTIFY_COMPLETED, &THttpDaemon::Completed, this,
       MHD_OPTION_NOTIFY_CONNECTION, &THttpDaemon::ConnectionChange, this,
-      MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(FConfig.MaxConnections),
-      MHD_OPTION_PER_IP_CONNECTION_LIMIT, static_cast<unsigned>(FConfig.MaxConnectionsPerIP),
+      MHD_OPTION_CONNECTION_LIMIT, Connections,
       MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(FConfig.HeaderTimeout),
       MHD_OPTION_CONNECTION_MEMORY_LIMIT, ConnectionMemory(FConfig),
       MHD_OPTION_ARRAY, Tls ? FTls.Options() : plain,
@@ -82,36 +131,45 @@ MHD_Daemon* THttpDaemon::Launch(int ListenFd, bool Tls) {
 }
 
 void THttpDaemon::StopAccepting(bool ShutDownListener, bool ShutDownTlsListener) {
-  if (!FDaemon || FClosing) return;
+  if (!Running() || FClosing) return;
   FClosing = true;
   // The sockets themselves may only be closed after the daemons have
   // stopped; shutting them down now already refuses new clients.
-  MHD_socket listening = MHD_quiesce_daemon(FDaemon);
-  if (ShutDownListener && listening != MHD_INVALID_SOCKET) shutdown(listening, SHUT_RDWR);
-  listening = FTlsDaemon ? MHD_quiesce_daemon(FTlsDaemon) : MHD_INVALID_SOCKET;
-  if (ShutDownTlsListener && listening != MHD_INVALID_SOCKET) shutdown(listening, SHUT_RDWR);
+  auto quiesce = [](const std::vector<MHD_Daemon*>& Daemons, bool ShutDown) {
+    MHD_socket listening = MHD_INVALID_SOCKET;
+    for (MHD_Daemon* daemon : Daemons) listening = MHD_quiesce_daemon(daemon);
+    if (ShutDown && listening != MHD_INVALID_SOCKET) shutdown(listening, SHUT_RDWR);
+  };
+  quiesce(FDaemons, ShutDownListener);
+  quiesce(FTlsDaemons, ShutDownTlsListener);
 }
 
 void THttpDaemon::WaitForConnectionsToEnd(std::chrono::milliseconds Limit, const std::atomic<bool>& GiveUp) {
-  auto open = [](MHD_Daemon* Daemon) -> unsigned {
-    const MHD_DaemonInfo* info = Daemon ? MHD_get_daemon_info(Daemon, MHD_DAEMON_INFO_CURRENT_CONNECTIONS) : nullptr;
-    return info ? info->num_connections : 0;
+  auto open = [this] {
+    unsigned count = 0;
+    for (const auto* daemons : {&FDaemons, &FTlsDaemons})
+      for (MHD_Daemon* daemon : *daemons) {
+        const MHD_DaemonInfo* info = MHD_get_daemon_info(daemon, MHD_DAEMON_INFO_CURRENT_CONNECTIONS);
+        count += info ? info->num_connections : 0;
+      }
+    return count;
   };
   auto end = std::chrono::steady_clock::now() + Limit;
-  while (FDaemon && !GiveUp && open(FDaemon) + open(FTlsDaemon) > 0 && std::chrono::steady_clock::now() < end)
+  while (Running() && !GiveUp && open() > 0 && std::chrono::steady_clock::now() < end)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
 void THttpDaemon::Stop() {
-  if (!FDaemon) return;
+  if (!Running()) return;
   StopAccepting(true, true);
   FWatchdog->CloseIdle();
   WaitForRequestsInFlight();
-  MHD_stop_daemon(FDaemon);
-  FDaemon = nullptr;
-  if (FTlsDaemon) MHD_stop_daemon(FTlsDaemon);
-  FTlsDaemon = nullptr;
+  // The library must not stop with a connection suspended: the workers
+  // finish (and resume) theirs first.
+  FWorkers->Stop();
+  StopDaemons();
   FTls.Clear();
+  FWorkers.reset();
   FWatchdog.reset();
 }
 
@@ -137,7 +195,11 @@ void THttpDaemon::WaitForRequestsInFlight() {
 void* THttpDaemon::RequestLine(void* Self, const char* Uri, MHD_Connection* Connection) {
   auto* daemon = static_cast<THttpDaemon*>(Self);
   auto* context = new TRequestContext(Uri ? Uri : "");
-  context->Watch = WatchEntry(Connection);
+  const MHD_ConnectionInfo* info = MHD_get_connection_info(Connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+  auto* state = info ? static_cast<TConnectionState*>(info->socket_context) : nullptr;
+  if (!state) return context;
+  context->Peer = state->Peer;
+  context->Watch = state->Watch;
   if (context->Watch) daemon->FWatchdog->RequestLineSeen(context->Watch);
   return context;
 }
@@ -178,8 +240,48 @@ MHD_Result THttpDaemon::Serve(MHD_Connection* Connection, TRequestContext& Conte
     if (Context.Watch) FWatchdog->BodyReceived(Context.Watch, size);
     return FHandler.Body(Connection, Context, UploadData, size);
   }
+  return Complete(Connection, Context);
+}
+
+// The final call for a request, and the call again once a worker has
+// resumed its connection.
+MHD_Result THttpDaemon::Complete(MHD_Connection* Connection, TRequestContext& Context) {
+  if (Context.Ready) {
+    std::unique_ptr<TOutgoing> answer = std::move(Context.Ready);
+    return FHandler.Send(Connection, Context, *answer, FClosing);
+  }
+  if (Context.Answered) return MHD_YES;
   if (Context.Watch) FWatchdog->BodyDone(Context.Watch);
-  return FHandler.Finish(Connection, Context, FClosing);
+  TRequestHandler::TLater later;
+  MHD_Result result = FHandler.Finish(Connection, Context, FClosing, later);
+  if (later) Defer(Connection, Context, std::move(later));
+  return result;
+}
+
+void THttpDaemon::Defer(MHD_Connection* Connection, TRequestContext& Context, TRequestHandler::TLater Later) {
+  // Suspended before the worker can see it, so its resume never comes first.
+  MHD_suspend_connection(Connection);
+  auto job = [this, Connection, &Context, Later = std::move(Later)] {
+    std::unique_ptr<TOutgoing> answer;
+    try {
+      answer = std::make_unique<TOutgoing>(Later());
+    } catch (const std::exception& e) {
+      FLog.Write(std::string("Request failed: ") + e.what(), kLogError);
+      answer = std::make_unique<TOutgoing>(StatusResponse(500));
+    }
+    Context.Ready = std::move(answer);
+    MHD_resume_connection(Connection);
+    FLoops->Wake();
+  };
+  TWorkerPool::TSubmitted submitted = FWorkers->Submit(std::move(job));
+  if (submitted == TWorkerPool::TSubmitted::Queued) return;
+  if (submitted == TWorkerPool::TSubmitted::FullNow)
+    FLog.Write("Every worker is busy and " + std::to_string(FConfig.WorkerQueue) +
+                   " requests wait (WorkerThreads, WorkerQueue): further requests are answered 503",
+               kLogWarning);
+  Context.Ready = std::make_unique<TOutgoing>(FHandler.Busy());
+  MHD_resume_connection(Connection);
+  FLoops->Wake();
 }
 
 void THttpDaemon::Completed(void* Self, MHD_Connection*, void** RequestState, MHD_RequestTerminationCode) {
@@ -188,6 +290,7 @@ void THttpDaemon::Completed(void* Self, MHD_Connection*, void** RequestState, MH
   *RequestState = nullptr;
   if (!context) return;
   if (context->Watch) daemon->FWatchdog->ResponseDone(context->Watch);
+  daemon->FHandler.Ended(*context);
   if (context->Counted) {
     std::lock_guard<std::mutex> hold(daemon->FFlightLock);
     if (--daemon->FInFlight == 0) daemon->FFlightDone.notify_all();
@@ -200,13 +303,32 @@ void THttpDaemon::ConnectionChange(void* Self, MHD_Connection* Connection, void*
   auto* daemon = static_cast<THttpDaemon*>(Self);
   TServerCounters& counters = daemon->FHandler.Site().Counters;
   Change == MHD_CONNECTION_NOTIFY_STARTED ? counters.ConnectionOpened() : counters.ConnectionClosed();
-  if (Change == MHD_CONNECTION_NOTIFY_STARTED) {
-    const MHD_ConnectionInfo* info = MHD_get_connection_info(Connection, MHD_CONNECTION_INFO_CONNECTION_FD);
-    if (info) *SocketState = daemon->FWatchdog->Opened(info->connect_fd, RemoteAddress(Connection));
-  } else if (*SocketState) {
-    daemon->FWatchdog->Closed(static_cast<TConnectionWatchdog::TEntry*>(*SocketState));
-    *SocketState = nullptr;
+  if (Change == MHD_CONNECTION_NOTIFY_STARTED)
+    daemon->ConnectionStarted(Connection, SocketState);
+  else
+    daemon->ConnectionClosed(SocketState);
+}
+
+void THttpDaemon::ConnectionStarted(MHD_Connection* Connection, void** SocketState) {
+  const MHD_ConnectionInfo* info = MHD_get_connection_info(Connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+  if (!info) return;
+  auto* state = new TConnectionState{nullptr, RemoteAddress(Connection)};
+  *SocketState = state;
+  state->Watch = FWatchdog->Opened(info->connect_fd, state->Peer);
+  // One too many from this address: shut down, the library closes it at once.
+  if (!FHandler.Limits().ConnectionOpened(state->Peer)) {
+    FLog.Write("Connection from " + state->Peer + " refused: MaxConnectionsPerIP reached", kLogDebug);
+    shutdown(info->connect_fd, SHUT_RDWR);
   }
+}
+
+void THttpDaemon::ConnectionClosed(void** SocketState) {
+  auto* state = static_cast<TConnectionState*>(*SocketState);
+  if (!state) return;
+  FHandler.Limits().ConnectionClosed(state->Peer);
+  if (state->Watch) FWatchdog->Closed(state->Watch);
+  delete state;
+  *SocketState = nullptr;
 }
 
 void THttpDaemon::LibraryMessage(void* Self, const char* Format, va_list Arguments) {

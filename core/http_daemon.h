@@ -1,7 +1,13 @@
-// The glue to libmicrohttpd. The daemon runs one thread per connection, so
-// a slow page never holds up another connection, and calls the request
-// handler on that thread. The engine owns the listening socket; the daemon
-// only accepts on it.
+// The glue to libmicrohttpd. The daemon waits for its connections in
+// event loops, one I/O thread per core, so an idle keep-alive connection
+// costs a few kilobytes and no thread. Requests for files are
+// answered on the I/O thread; a request whose answer may block (an
+// extension, a login, the status page) is handed to a bounded pool of
+// workers while its connection is suspended, and sent when the worker has
+// made it, so a slow page never stalls the event loop. When every worker
+// is busy and WorkerQueue requests wait, the next is answered 503 with
+// Retry-After. The engine owns the listening socket; the daemon only
+// accepts on it.
 //
 // Stopping must not cut off responses that are being produced: the daemon
 // is quiesced (no more accepting, and the socket is shut down so that new
@@ -18,12 +24,15 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "core/connection_watchdog.h"
 #include "core/error_log.h"
+#include "core/event_loops.h"
 #include "core/request_handler.h"
 #include "core/server_config.h"
 #include "core/tls_credentials.h"
+#include "core/worker_pool.h"
 
 namespace tarvel {
 
@@ -50,7 +59,7 @@ public:
   // Stops accepting, closes the idle connections, lets the requests in
   // flight finish (for a bounded time) and stops.
   void Stop();
-  bool Running() const { return FDaemon != nullptr; }
+  bool Running() const { return !FDaemons.empty(); }
 
 private:
   static void* RequestLine(void* Self, const char* Uri, MHD_Connection* Connection);
@@ -63,18 +72,32 @@ private:
                                MHD_ConnectionNotificationCode Change);
   static void LibraryMessage(void* Self, const char* Format, va_list Arguments);
 
-  MHD_Daemon* Launch(int ListenFd, bool Tls);
+  struct TConnectionState;
+
+  // A daemon that accepts on ListenFd and holds up to Connections.
+  MHD_Daemon* Launch(int ListenFd, bool Tls, unsigned Connections);
+  void StopDaemons();
   MHD_Result Serve(MHD_Connection* Connection, TRequestContext& Context, const char* Method,
                    const char* Version, const char* UploadData, size_t* UploadSize);
+  MHD_Result Complete(MHD_Connection* Connection, TRequestContext& Context);
+  // Suspends Connection and queues Later for a worker, which resumes the
+  // connection with the answer in Context.Ready.
+  void Defer(MHD_Connection* Connection, TRequestContext& Context, TRequestHandler::TLater Later);
+  void ConnectionStarted(MHD_Connection* Connection, void** SocketState);
+  void ConnectionClosed(void** SocketState);
   void WaitForRequestsInFlight();
 
   const TServerConfig& FConfig;
   TRequestHandler& FHandler;
   TErrorLog& FLog;
-  MHD_Daemon* FDaemon = nullptr;
-  MHD_Daemon* FTlsDaemon = nullptr;  // the second, HTTPS listener's
+  // One daemon per I/O thread on each listener, all accepting on the same
+  // socket; the second listener's speak HTTPS.
+  std::vector<MHD_Daemon*> FDaemons;
+  std::vector<MHD_Daemon*> FTlsDaemons;
+  std::unique_ptr<TEventLoops> FLoops;
   TTlsCredentials FTls;
   std::unique_ptr<TConnectionWatchdog> FWatchdog;
+  std::unique_ptr<TWorkerPool> FWorkers;
   std::atomic<bool> FClosing{false};
   std::mutex FFlightLock;  // guards FInFlight
   std::condition_variable FFlightDone;

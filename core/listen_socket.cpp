@@ -16,7 +16,9 @@ namespace {
 
 int BindFirst(const addrinfo* List, std::string& Reason) {
   for (const addrinfo* a = List; a; a = a->ai_next) {
-    int fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+    // Non-blocking: several event loops wait on the socket, and all but
+    // the one that takes a new client must find accept() empty, not sleep in it.
+    int fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
     if (fd < 0) {
       Reason = std::strerror(errno);
       continue;

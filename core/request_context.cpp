@@ -3,7 +3,11 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
+#include "core/response_sender.h"
+
 namespace tarvel {
+
+TRequestContext::TRequestContext(std::string Uri) : RawURI(std::move(Uri)) {}
 
 TRequestContext::~TRequestContext() {
   if (Post) MHD_destroy_post_processor(Post);

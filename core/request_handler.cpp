@@ -1,11 +1,15 @@
 #include "core/request_handler.h"
 
+#include <memory>
+
 #include "core/basic_auth.h"
 #include "core/document_path.h"
 #include "core/error_pages.h"
 #include "core/extension_call.h"
+#include "core/forwarded_client.h"
 #include "core/request_checks.h"
 #include "core/request_params.h"
+#include "core/static_answer.h"
 #include "core/status_page.h"
 #include "core/tls_redirect.h"
 
@@ -22,11 +26,22 @@ TOutgoing MethodNotAllowed(const char* Allowed) {
 }  // namespace
 
 MHD_Result TRequestHandler::Begin(MHD_Connection* Connection, TRequestContext& Context, bool Closing) {
+  if (Context.Peer.empty()) Context.Peer = RemoteAddress(Connection);
+  TForwardedClient client = FindClient(Connection, Context.Peer, FSite.Config.TrustedProxies);
+  Context.ClientIP = client.Address;
+  Context.ForwardedTls = client.Https;
   Context.Refused = CheckRequest(FSite.Config, Connection, Context);
+  if (!Context.Refused && client.Forwarded) {
+    Context.ForwardCounted = FLimits.ForwardedRequestStarted(Context.ClientIP);
+    if (!Context.ForwardCounted) Context.Refused = 429;
+  }
   // A refused request is answered before its body is read, and its
   // connection closed: what follows it on the wire cannot be trusted to be
   // a request of its own.
-  if (Context.Refused) return Finish(Connection, Context, Closing);
+  if (Context.Refused) {
+    TLater never;
+    return Finish(Connection, Context, Closing, never);
+  }
   StartBody(Connection, Context);
   return MHD_YES;
 }
@@ -36,26 +51,60 @@ MHD_Result TRequestHandler::Body(MHD_Connection* Connection, TRequestContext& Co
   if (TakeBody(Context, Data, Size, static_cast<uint64_t>(FSite.Config.MaxBodySize))) return MHD_YES;
   // A body without a declared length can only be found too large while it
   // arrives, when the library can no longer answer: the connection goes.
-  FSite.ErrorLog.Write("Request body from " + RemoteAddress(Connection) + " exceeds MaxBodySize; connection closed",
+  FSite.ErrorLog.Write("Request body from " + Context.ClientIP + " exceeds MaxBodySize; connection closed",
                        kLogInfo);
   return MHD_NO;
 }
 
-MHD_Result TRequestHandler::Finish(MHD_Connection* Connection, TRequestContext& Context, bool Closing) {
+MHD_Result TRequestHandler::Finish(MHD_Connection* Connection, TRequestContext& Context, bool Closing,
+                                   TLater& Later) {
   if (Context.Answered) return MHD_YES;
   TOutgoing answer = Context.Refused == 405   ? MethodNotAllowed("GET, HEAD, POST")
                      : Context.Refused != 0 ? StatusResponse(Context.Refused)
-                                            : Serve(Connection, Context);
+                                            : Serve(Connection, Context, Later);
+  if (Later) {
+    // Error pages are files too: the worker reads them with the answer.
+    Later = [this, make = std::move(Later)] {
+      TOutgoing made = make();
+      ApplyErrorPage(made, FSite);
+      return made;
+    };
+    return MHD_YES;
+  }
   ApplyErrorPage(answer, FSite);
-  return SendResponse(Connection, Context, answer, FSite, Closing || Context.Refused != 0);
+  return Send(Connection, Context, answer, Closing);
 }
 
-TOutgoing TRequestHandler::Serve(MHD_Connection* Connection, TRequestContext& Context) {
-  if (FSite.Config.RedirectHTTP && !ArrivedOverTls(Connection)) return HttpsRedirect(Connection, Context, FSite);
+MHD_Result TRequestHandler::Send(MHD_Connection* Connection, TRequestContext& Context, TOutgoing& Answer,
+                                 bool Closing) {
+  return SendResponse(Connection, Context, Answer, FSite, Closing || Context.Refused != 0);
+}
+
+TOutgoing TRequestHandler::Busy() {
+  TOutgoing answer = StatusResponse(503);
+  answer.Headers.emplace_back(MHD_HTTP_HEADER_RETRY_AFTER, std::to_string(FSite.Config.BusyRetryAfter));
+  ApplyErrorPage(answer, FSite);
+  return answer;
+}
+
+void TRequestHandler::Ended(TRequestContext& Context) {
+  if (Context.ForwardCounted) FLimits.ForwardedRequestEnded(Context.ClientIP);
+  Context.ForwardCounted = false;
+}
+
+TOutgoing TRequestHandler::Serve(MHD_Connection* Connection, TRequestContext& Context, TLater& Later) {
+  if (FSite.Config.RedirectHTTP && !ArrivedOverTls(Connection) && !Context.ForwardedTls)
+    return HttpsRedirect(Connection, Context, FSite);
   std::optional<std::string> document = DecodeDocumentPath(TargetPath(Context.RawURI));
   if (!document) return StatusResponse(400);
-  if (*document == FSite.Config.LoginPath) return Login(Connection);
-  if (IsStatusRequest(FSite, *document)) return StatusPage(Connection, Context, FSite);
+  if (*document == FSite.Config.LoginPath) {
+    Later = [this, Connection, &Context] { return Login(Connection, Context.ClientIP); };
+    return {};
+  }
+  if (IsStatusRequest(FSite, *document)) {
+    Later = [this, Connection, &Context] { return StatusPage(Connection, Context, FSite); };
+    return {};
+  }
   TLocationMatch mount = FSite.Router.ByLocation(*document);
   std::string library = mount.Library;
   TResolvedDocument file = FSite.Root.Resolve(*document, FSite.Config.DirectoryIndex);
@@ -65,17 +114,23 @@ TOutgoing TRequestHandler::Serve(MHD_Connection* Connection, TRequestContext& Co
     if (!query.empty()) location.append("?").append(EncodeQueryText(query));
     return Redirect(301, location);
   }
-  if (!library.empty())
-    return CallExtension(Connection, Context, {library, mount.DocumentBelow(*document), std::move(file)}, FSite);
-  if (file.Kind == TResolvedDocument::File) library = FSite.Router.BySuffix(file.Path);
-  if (library.empty()) return StaticFile(Context, file);
-  return CallExtension(Connection, Context, {library, *document, std::move(file)}, FSite);
+  if (library.empty() && file.Kind == TResolvedDocument::File) library = FSite.Router.BySuffix(file.Path);
+  if (library.empty()) {
+    if (file.Kind != TResolvedDocument::File) return StatusResponse(404);
+    if (Context.Method == "POST") return MethodNotAllowed("GET, HEAD");
+    return StaticAnswer(Connection, Context, file, FSite);
+  }
+  // The file travels with the work, so the function object stays copyable.
+  auto request = std::make_shared<TExtensionRequest>(TExtensionRequest{
+      library, mount.Library.empty() ? *document : mount.DocumentBelow(*document), std::move(file)});
+  Later = [this, Connection, &Context, request] { return CallExtension(Connection, Context, *request, FSite); };
+  return {};
 }
 
-TOutgoing TRequestHandler::Login(MHD_Connection* Connection) {
+TOutgoing TRequestHandler::Login(MHD_Connection* Connection, const std::string& ClientIP) {
   // Asking here makes a browser send the credentials with every later
   // request to the site, which is what the request filter looks for.
-  std::string user = VerifiedUser(Connection, FSite);
+  std::string user = VerifiedUser(Connection, ClientIP, FSite);
   if (user.empty()) {
     TOutgoing challenge = StatusResponse(401);
     challenge.BasicChallenge = true;
@@ -83,16 +138,6 @@ TOutgoing TRequestHandler::Login(MHD_Connection* Connection) {
   }
   TOutgoing answer = Redirect(302, "/");
   answer.User = user;
-  return answer;
-}
-
-TOutgoing TRequestHandler::StaticFile(const TRequestContext& Context, TResolvedDocument& File) {
-  if (File.Kind != TResolvedDocument::File) return StatusResponse(404);
-  if (Context.Method == "POST") return MethodNotAllowed("GET, HEAD");
-  TOutgoing answer;
-  answer.ContentType = FSite.Mime.Lookup(File.Path);
-  answer.FileSize = File.Opened.Size();
-  answer.FileFd = File.Opened.Release();
   return answer;
 }
 

@@ -12,8 +12,18 @@ constexpr const char* kRealm = "Tarvel";
 
 MHD_Response* CreateResponse(TOutgoing& Answer) {
   if (Answer.FileFd >= 0) {
-    MHD_Response* response = MHD_create_response_from_fd(Answer.FileSize, Answer.FileFd);
+    MHD_Response* response = MHD_create_response_from_fd_at_offset64(Answer.FileSize, Answer.FileFd, Answer.FileOffset);
     if (response) Answer.FileFd = -1;  // the response closes it now
+    return response;
+  }
+  if (Answer.Shared) {
+    // The response holds on to the bytes until it is sent, however long
+    // that takes and whatever the cache does meanwhile.
+    auto* held = new std::shared_ptr<const std::string>(std::move(Answer.Shared));
+    MHD_Response* response = MHD_create_response_from_buffer_with_free_callback_cls(
+        (*held)->size(), const_cast<char*>((*held)->data()),
+        [](void* data) { delete static_cast<std::shared_ptr<const std::string>*>(data); }, held);
+    if (!response) delete held;
     return response;
   }
   auto* body = new std::string(std::move(Answer.Body));
@@ -35,7 +45,7 @@ void LogAccess(MHD_Connection* Connection, const TRequestContext& Context, const
                uint64_t Bytes, TSite& Site) {
   if (!Site.AccessLog.Enabled()) return;
   TAccessEntry entry;
-  entry.RemoteIP = RemoteAddress(Connection);
+  entry.RemoteIP = Context.ClientIP;
   entry.User = Answer.User;
   entry.RequestLine = Context.Method + " " + Context.RawURI + " " + Context.Version;
   entry.Status = Answer.Status;
@@ -58,6 +68,8 @@ TOutgoing::TOutgoing(TOutgoing&& Other) noexcept
       Body(std::move(Other.Body)),
       FileFd(std::exchange(Other.FileFd, -1)),
       FileSize(Other.FileSize),
+      FileOffset(Other.FileOffset),
+      Shared(std::move(Other.Shared)),
       Headers(std::move(Other.Headers)),
       User(std::move(Other.User)),
       BasicChallenge(Other.BasicChallenge),
@@ -80,7 +92,7 @@ TOutgoing Redirect(int Status, const std::string& Location) {
 
 MHD_Result SendResponse(MHD_Connection* Connection, TRequestContext& Context, TOutgoing& Answer,
                         TSite& Site, bool Closing) {
-  uint64_t bytes = Answer.FileFd >= 0 ? Answer.FileSize : Answer.Body.size();
+  uint64_t bytes = Answer.FileFd >= 0 ? Answer.FileSize : Answer.Shared ? Answer.Shared->size() : Answer.Body.size();
   MHD_Response* response = CreateResponse(Answer);
   if (!response) return MHD_NO;
   AddHeaders(response, Answer, Closing);

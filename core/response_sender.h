@@ -5,6 +5,7 @@
 #include <microhttpd.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,8 +19,10 @@ struct TOutgoing {
   int Status = 200;
   std::string ContentType;
   std::string Body;
-  int FileFd = -1;  // when not -1, the body is this file (owned)
+  int FileFd = -1;  // when not -1, the body is FileSize bytes of this file from FileOffset (owned)
   uint64_t FileSize = 0;
+  uint64_t FileOffset = 0;
+  std::shared_ptr<const std::string> Shared;  // when set, the body: a file kept in memory
   std::vector<std::pair<std::string, std::string>> Headers;
   std::string User;            // the verified user, for the access log
   bool BasicChallenge = false;  // a 401 that asks for Basic credentials

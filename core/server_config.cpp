@@ -109,6 +109,19 @@ void ReadServerSection(TSettingsReader& Reader, TServerConfig& Config) {
   Config.MaxConnections = Reader.Number("MaxConnections", Config.MaxConnections, 1, 100000);
   Config.MaxConnectionsPerIP =
       Reader.Number("MaxConnectionsPerIP", Config.MaxConnectionsPerIP, 0, 100000);
+  Config.ConnectionMemory = Reader.Number("ConnectionMemory", Config.ConnectionMemory, 2048, 16 << 20);
+  std::string proxies = Reader.Text("TrustedProxies", "");
+  try {
+    Config.TrustedProxies = TAddressList::Parse(proxies);
+  } catch (const std::exception& e) {
+    BadValue("Server", "TrustedProxies", proxies, e.what());
+  }
+  Config.IOThreads = Reader.Number("IOThreads", Config.IOThreads, 0, 256);
+  Config.WorkerThreads = Reader.Number("WorkerThreads", Config.WorkerThreads, 1, 4096);
+  Config.WorkerQueue = Reader.Number("WorkerQueue", Config.WorkerQueue, 0, 1000000);
+  Config.BusyRetryAfter = Reader.Number("BusyRetryAfter", Config.BusyRetryAfter, 1, 86400);
+  Config.SmallFileSize = Reader.Number("SmallFileSize", Config.SmallFileSize, 0, 16 << 20);
+  Config.SmallFileCache = Reader.Number("SmallFileCache", Config.SmallFileCache, 0, kMax);
 }
 
 void ReadRouting(TkvCustomIniFile& Ini, TServerConfig& Config) {

@@ -39,8 +39,16 @@ struct TServerConfig {
   int32_t RequestTimeout = 60;  // seconds from request line to whole body; 0: none
   int32_t MinBodyRate = 500;    // bytes a second a body must average; 0: none
   int32_t StopTimeout = 10;     // seconds a stop waits for requests before stopping their work
-  int32_t MaxConnections = 1024;
+  int32_t MaxConnections = 10000;
   int32_t MaxConnectionsPerIP = 64;
+  int32_t ConnectionMemory = 6144;  // bytes each connection holds for the request and response headers
+  TAddressList TrustedProxies;  // peers whose X-Forwarded-For/-Proto are believed
+  int32_t IOThreads = 0;        // threads of the event loops; 0: one per core
+  int32_t WorkerThreads = 16;   // threads that run extensions, logins and the status page
+  int32_t WorkerQueue = 1024;   // requests waiting for a worker; one more is answered 503
+  int32_t BusyRetryAfter = 5;   // seconds in that 503's Retry-After
+  int32_t SmallFileSize = 65536;      // static files up to this size are answered from memory; 0: none
+  int32_t SmallFileCache = 32 << 20;  // bytes of such files kept at once
 
   TNameValuePairs Extensions;  // [Extensions] lower-case suffix (".trvs") -> library
   TNameValuePairs Locations;   // [Locations] path prefix -> library

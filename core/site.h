@@ -1,6 +1,6 @@
 // Everything a request is served from, built by InitTarvel and again by each
-// reload, and shared read-only by every connection thread (the session store
-// locks itself).
+// reload, and shared read-only by the I/O and worker threads (the session
+// store and the small-file cache lock themselves).
 #pragma once
 
 #include <string>
@@ -16,6 +16,7 @@
 #include "core/server_config.h"
 #include "core/server_counters.h"
 #include "core/sessions.h"
+#include "core/small_file_cache.h"
 #include "framework/core_contract/records.h"
 
 namespace tarvel {
@@ -27,6 +28,7 @@ struct TSite {
         Root(Config.DocumentRoot),
         Router(Config.Locations, Config.Extensions),
         Mime(Config.MimeTypes),
+        SmallFiles(Config.SmallFileSize, Config.SmallFileCache),
         Sessions(ASessions),
         Counters(ACounters),
         Logins(Config.MaxFailures, Config.LockoutSeconds),
@@ -39,6 +41,7 @@ struct TSite {
   const TDocumentRoot Root;
   const TRequestRouter Router;
   const TMimeTypes Mime;
+  TSmallFileCache SmallFiles;
   TSessions& Sessions;  // outlives a reload, so nobody is logged out by one
   TServerCounters& Counters;  // outlives a reload too
   TPasswordFile Users;  // filled before serving starts, read-only after

@@ -16,21 +16,25 @@ int DocumentOpenFlags() { return O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK; }
 TStaticFile::~TStaticFile() { Close(); }
 
 TStaticFile::TStaticFile(TStaticFile&& Other) noexcept
-    : FFd(std::exchange(Other.FFd, -1)), FSize(Other.FSize) {}
+    : FFd(std::exchange(Other.FFd, -1)), FSize(Other.FSize), FModified(Other.FModified), FInode(Other.FInode) {}
 
 TStaticFile& TStaticFile::operator=(TStaticFile&& Other) noexcept {
   if (this != &Other) {
     Close();
     FFd = std::exchange(Other.FFd, -1);
     FSize = Other.FSize;
+    FModified = Other.FModified;
+    FInode = Other.FInode;
   }
   return *this;
 }
 
-void TStaticFile::Take(int Fd, uint64_t Size) {
+void TStaticFile::Take(int Fd, uint64_t Size, int64_t Modified, uint64_t Inode) {
   Close();
   FFd = Fd;
   FSize = Size;
+  FModified = Modified;
+  FInode = Inode;
 }
 
 std::string TStaticFile::ReadAll() const {

@@ -17,10 +17,14 @@ public:
   TStaticFile(TStaticFile&& Other) noexcept;
   TStaticFile& operator=(TStaticFile&& Other) noexcept;
 
-  // Takes over Fd, known to be a regular file of Size bytes.
-  void Take(int Fd, uint64_t Size);
+  // Takes over Fd, known to be a regular file of Size bytes last changed
+  // at Modified (nanoseconds since 1970) and stored in Inode.
+  void Take(int Fd, uint64_t Size, int64_t Modified = 0, uint64_t Inode = 0);
   bool IsOpen() const { return FFd >= 0; }
+  int Fd() const { return FFd; }
   uint64_t Size() const { return FSize; }
+  int64_t Modified() const { return FModified; }
+  uint64_t Inode() const { return FInode; }
   // The whole file. Raises Exception "Cannot read file: <reason>".
   std::string ReadAll() const;
   // Gives up ownership of the descriptor.
@@ -31,6 +35,8 @@ private:
 
   int FFd = -1;
   uint64_t FSize = 0;
+  int64_t FModified = 0;
+  uint64_t FInode = 0;
 };
 
 // Flags for opening a document: a FIFO put in a file's place never blocks

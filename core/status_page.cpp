@@ -8,8 +8,8 @@ bool IsStatusRequest(const TSite& Site, const std::string& Document) {
   return !Site.Config.StatusLocation.empty() && Document == Site.Config.StatusLocation;
 }
 
-TOutgoing StatusPage(MHD_Connection* Connection, const TRequestContext& Context, TSite& Site) {
-  if (!Site.Config.StatusAllow.Allows(RemoteAddress(Connection))) return StatusResponse(403);
+TOutgoing StatusPage(MHD_Connection*, const TRequestContext& Context, TSite& Site) {
+  if (!Site.Config.StatusAllow.Allows(Context.ClientIP)) return StatusResponse(403);
   TOutgoing answer;
   answer.Headers.emplace_back(MHD_HTTP_HEADER_CACHE_CONTROL, "no-store");
   std::optional<size_t> sessions = Site.Sessions.Count();

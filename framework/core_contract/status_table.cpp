@@ -34,6 +34,8 @@ std::string_view StatusText(int32_t Code) {
       {413, "Request Entity To Long"},
       {414, "Request-URI Too Long. 256 Chars max"},
       {415, "Unsupported Media Type"},
+      {416, "Range Not Satisfiable"},
+      {429, "Too Many Requests"},
       {500, "Internal Server Error"},
       {501, "Not Implemented"},
       {502, "Bad Gateway"},

@@ -50,6 +50,8 @@ TEST_F(core_ConfigCheck, EachBrokenValueIsReportedWithItsLocation) {
       {"[Server]\nLogLevel=9\n", "error: [Server] LogLevel=9: allowed are 0 to 7"},
       {"[Server]\nMaxHeaderSize=10\n", "error: [Server] MaxHeaderSize=10: allowed are 64 to 1048576"},
       {"[Server]\nLogFormat=xml\n", "error: [Server] LogFormat=xml: allowed are combined|json"},
+      {"[Server]\nTrustedProxies=proxy.example\n", "error: [Server] TrustedProxies=proxy.example: \"proxy.example\""},
+      {"[Server]\nWorkerThreads=0\n", "error: [Server] WorkerThreads=0: allowed are 1 to 4096"},
       {"[Server]\nListen=300.1.1.1.1\n", "error: [Server] Listen=300.1.1.1.1: not an address"},
       {"[Server]\nDocumentRoot=missing\n", "error: [Server] DocumentRoot=missing: no folder "},
       {"[Server]\nErrorLog=/proc/none/deeper/error.log\n", "[Server] ErrorLog=/proc/none/deeper/error.log: its folder"},

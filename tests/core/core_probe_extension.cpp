@@ -31,6 +31,7 @@ std::string Echo(const TIdHTTPRequestInfo& Request, const TIdHTTPResponseInfo& R
   lines.Add("ServerRoot=" + Request.ServerRoot);
   lines.Add("DocumentRoot=" + Request.DocumentRoot);
   lines.Add("Command=" + Request.Command);
+  lines.Add("RemoteIP=" + Request.RemoteIP);
   lines.Add("ContentType=" + Response.ContentType);
   lines.Add("ContentLength=" + std::to_string(Response.ContentLength));
   lines.Add("Content=" + Response.ContentText);

@@ -67,6 +67,16 @@ TEST_F(core_Robustness, MalformedRequestsAreAnsweredWithinTheLimits) {
   EXPECT_EQ(Client().Get("/page.html").Status, 200);
 }
 
+TEST_F(core_Robustness, AHeaderBlockMustFitInTheConnectionMemory) {
+  Serve("ConnectionMemory=16384\n");
+  auto withCookie = [&](size_t Size) {
+    return StatusLine(RawExchange(Server->Port(), "GET /page.html HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
+                                                  "Cookie: c=" + std::string(Size, 'a') + "\r\n\r\n"));
+  };
+  EXPECT_EQ(withCookie(7000), "HTTP/1.1 200 OK") << "more than the default holds";
+  EXPECT_EQ(withCookie(20000).substr(0, 12), "HTTP/1.1 431");
+}
+
 TEST_F(core_Robustness, BodiesOverTheLimitAre413) {
   Serve("MaxBodySize=1000\n");
   THttpClient client = Client();

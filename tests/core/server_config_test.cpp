@@ -48,7 +48,7 @@ TEST_F(core_ServerConfig, AnEmptyFileGivesTheDefaults) {
   EXPECT_EQ(config.MaxBodySize, 1048576);
   EXPECT_EQ(config.HeaderTimeout, 20);
   EXPECT_EQ(config.KeepAliveTimeout, 5);
-  EXPECT_EQ(config.MaxConnections, 1024);
+  EXPECT_EQ(config.MaxConnections, 10000);
   EXPECT_EQ(config.MaxConnectionsPerIP, 64);
   EXPECT_EQ(config.UserFile, "");
   EXPECT_EQ(config.LoginPath, "/login");

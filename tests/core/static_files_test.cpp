@@ -1,5 +1,6 @@
 // Plain files, folders and the document root's boundary, through a real
 // client against the real engine.
+#include <cstdio>
 #include <string>
 
 #include "tests/core/site_fixture.h"
@@ -118,6 +119,79 @@ TEST_F(core_StaticFiles, AccessLogLinesUseTheCombinedFormatWithEscapes) {
                      "\"agent \\x22quoted\\x22 \\x5C back\"\n"),
             std::string::npos)
       << log;
+}
+
+}  // namespace
+}  // namespace tarvel::testing
+
+namespace tarvel::testing {
+namespace {
+
+// The same answers whether the file comes from memory or from its descriptor.
+class core_StaticValidators : public SiteFixture, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(core_StaticValidators, ConditionalAndRangeRequestsGetTheirAnswers) {
+  Serve(GetParam());
+  const std::string all = AllBytes();  // 512 bytes
+  THttpReply plain = Client().Get("/data.bin");
+  const std::string tag = plain.Header("etag"), modified = plain.Header("last-modified");
+  ASSERT_EQ(tag.front(), '"');
+  ASSERT_EQ(modified.substr(modified.size() - 4), " GMT");
+  EXPECT_EQ(plain.Header("accept-ranges"), "bytes");
+  struct {
+    std::string Header;
+    long Status;
+    std::string Body;
+    std::string Range;  // Content-Range
+  } cases[] = {
+      {"If-None-Match: " + tag, 304, "", ""},
+      {"If-None-Match: \"other\", W/" + tag, 304, "", ""},
+      {"If-None-Match: \"other\"", 200, all, ""},
+      {"If-Modified-Since: " + modified, 304, "", ""},
+      {"If-Modified-Since: Sat, 01 Jan 2000 00:00:00 GMT", 200, all, ""},
+      {"If-Modified-Since: yesterday", 200, all, ""},
+      {"Range: bytes=0-9", 206, all.substr(0, 10), "bytes 0-9/512"},
+      {"Range: bytes=500-", 206, all.substr(500), "bytes 500-511/512"},
+      {"Range: bytes=-5", 206, all.substr(507), "bytes 507-511/512"},
+      {"Range: bytes=510-9999", 206, all.substr(510), "bytes 510-511/512"},
+      {"Range: bytes=512-", 416, "", "bytes */512"},
+      {"Range: bytes=0-1,5-6", 200, all, ""},  // several ranges: the whole file
+      {"Range: lines=1-2", 200, all, ""},
+      {"Range: bytes=9-1", 200, all, ""},
+  };
+  for (const auto& c : cases) {
+    THttpClient client = Client();
+    client.AddHeader(c.Header);
+    THttpReply reply = client.Get("/data.bin");
+    EXPECT_EQ(reply.Status, c.Status) << c.Header;
+    if (c.Status != 416) EXPECT_EQ(reply.Body, c.Body) << c.Header;
+    EXPECT_EQ(reply.Header("content-range"), c.Range) << c.Header;
+    if (c.Status == 304) EXPECT_EQ(reply.Header("etag"), tag) << c.Header;
+  }
+  THttpClient other = Client();
+  other.AddHeader("Range: bytes=0-9");
+  other.AddHeader("If-Range: \"another version\"");
+  EXPECT_EQ(other.Get("/data.bin").Body, all) << "If-Range for another version sends the whole file";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, core_StaticValidators,
+                         ::testing::Values("SmallFileSize=65536\n", "SmallFileSize=0\n"),
+                         [](const auto& Info) { return Info.index == 0 ? "FromMemory" : "FromDisk"; });
+
+TEST_F(core_StaticFiles, AChangedFileIsServedAnewAndGetsANewTag) {
+  Serve();
+  THttpClient client = Client();
+  THttpReply before = client.Get("/page.html");
+  ASSERT_EQ(before.Body, "<p>page</p>");
+  // Replaced as deployments do it: same size, a new file moved into place.
+  Site.Write("htdocs/page.html.new", "<p>next</p>");
+  ASSERT_EQ(std::rename((Site.Path() + "htdocs/page.html.new").c_str(), (Site.Path() + "htdocs/page.html").c_str()), 0);
+  THttpReply after = client.Get("/page.html");
+  EXPECT_EQ(after.Body, "<p>next</p>");
+  EXPECT_NE(after.Header("etag"), before.Header("etag"));
+  // Written in place, longer.
+  Site.Write("htdocs/page.html", "<p>third version</p>");
+  EXPECT_EQ(client.Get("/page.html").Body, "<p>third version</p>");
 }
 
 }  // namespace

@@ -1,0 +1,46 @@
+// The I/O threads. Each runs the HTTP library's event processing for its
+// own daemons (the library in epoll mode without threads of its own):
+// it sleeps until the daemon's epoll descriptor has something ready, or a
+// connection's timeout is due, then lets the library do what is ready,
+// without ever blocking inside it. The library's own threaded epoll loop
+// is not used: when one wait returned a full batch of events, it waited
+// again, blocking, before handling them, and connections opened in a
+// burst sat with their requests unread until another client connected.
+#pragma once
+
+#include <microhttpd.h>
+#include <poll.h>
+
+#include <thread>
+#include <vector>
+
+namespace tarvel {
+
+class TEventLoops {
+public:
+  // One thread for each entry of Daemons, serving the daemons in it; they
+  // must have been started with MHD_USE_EPOLL and no internal thread.
+  explicit TEventLoops(std::vector<std::vector<MHD_Daemon*>> Daemons);
+  ~TEventLoops();
+  TEventLoops(const TEventLoops&) = delete;
+  TEventLoops& operator=(const TEventLoops&) = delete;
+
+  // Makes every loop run its daemons now: a worker has resumed a
+  // connection, which the library announces to no descriptor in this mode.
+  void Wake();
+  // Ends the loops and joins their threads; the daemons are the caller's
+  // to stop. Wake may still be called meanwhile.
+  void Stop();
+
+private:
+  // Watched: the stop descriptor, the loop's wake descriptor, then each
+  // daemon's epoll descriptor.
+  void Run(const std::vector<MHD_Daemon*>& Daemons, std::vector<pollfd>& Watched);
+  void CloseAll();
+
+  int FStop;  // eventfd, readable once the loops are to end
+  std::vector<int> FWakes;  // eventfds, one per loop
+  std::vector<std::thread> FThreads;
+};
+
+}  // namespace tarvel
