@@ -133,7 +133,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::atexit([] { fs::remove_all(site); });
   setenv("TARVEL_ROOT", pattern, 1);
   // Lives as long as the process: the fuzzer ends it with exit().
-  auto* engine = new tarvel::TCoreEngine;
+  static auto* engine = new tarvel::TCoreEngine;
   if (!engine->Init(tarvel::kTarvelCoreCode)) {
     std::fprintf(stderr, "request_head_fuzz: the engine did not start; see %s/logs/error.log\n", pattern);
     std::abort();
