@@ -70,10 +70,13 @@ wait_for "$base/file.html"
 rss() { awk '/^VmRSS:/ { print $2 }' "/proc/$server/status"; }
 # The machine is shared: each phase's figures stand beside the load average.
 load() { cut -d' ' -f1-3 /proc/loadavg; }
-# wrk's counts: "<requests> <errors> <non-2xx> <p99>".
+# wrk's counts: "<requests> <errors> <non-2xx> <p99>", the errors with their
+# kinds (connect/read/write/timeout) when there are any.
 wrk_figures() {
-  awk '/requests in/ { r = $1 } /Socket errors/ { e = $4 + $6 + $8 + $10; gsub(",", "", e) }
-       /Non-2xx/ { n = $5 } /^ *99%/ { p = $2 } END { print r + 0, e + 0, n + 0, p }' <<<"$1"
+  awk '/requests in/ { r = $1 }
+       /Socket errors/ { e = $4 + $6 + $8 + $10
+                         if (e) e = e "(connect/read/write/timeout=" ($4 + 0) "/" ($6 + 0) "/" ($8 + 0) "/" ($10 + 0) ")" }
+       /Non-2xx/ { n = $5 } /^ *99%/ { p = $2 } END { print r + 0, (e ? e : 0), n + 0, p }' <<<"$1"
 }
 
 say "1. $connections keep-alive connections for ${seconds}s (static file)"
