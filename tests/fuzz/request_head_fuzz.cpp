@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -73,11 +74,22 @@ std::string Exchange(std::string_view Request) {
   timeval wait{10, 0};
   setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
   setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+  // The client closes first, so each of its ports waits a minute before it
+  // can be used again: at hundreds of inputs a second one loopback address
+  // runs out of ports. The source address goes round 1,024 of them.
+  static unsigned connections = 0;
+  sockaddr_in source{};
+  source.sin_family = AF_INET;
+  source.sin_addr.s_addr = htonl((127u << 24) | (1u << 16) | (connections++ % 1024u + 1u));
+  if (bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0) Fail("no source address", {});
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(uint16_t(gPort));
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) Fail("server refuses connections", {});
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    std::fprintf(stderr, "request_head_fuzz: connect: %s\n", std::strerror(errno));
+    Fail("server refuses connections", {});
+  }
   // The server may answer and close before it has read everything (a
   // refused request): a write that fails then is no fault.
   for (size_t sent = 0; sent < Request.size();) {
