@@ -14,6 +14,7 @@
 // plain request.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -66,6 +67,22 @@ void MakeSite(const fs::path& Root) {
                 "[Users]\nUserFile=conf/users\n");
 }
 
+// libFuzzer's time-out watch sends SIGALRM every second, which interrupts
+// a blocking connect: the connection then completes on its own, and is
+// waited for.
+bool Connect(int Fd, const sockaddr_in& Address) {
+  if (connect(Fd, reinterpret_cast<const sockaddr*>(&Address), sizeof Address) == 0) return true;
+  if (errno != EINTR) return false;
+  pollfd ready{Fd, POLLOUT, 0};
+  while (poll(&ready, 1, 10000) < 0)
+    if (errno != EINTR) return false;
+  int error = 0;
+  socklen_t size = sizeof error;
+  getsockopt(Fd, SOL_SOCKET, SO_ERROR, &error, &size);
+  errno = error;
+  return error == 0 && (ready.revents & POLLOUT);
+}
+
 // Sends Request on a connection of its own and returns all that comes
 // back until the server ends the connection.
 std::string Exchange(std::string_view Request) {
@@ -86,7 +103,7 @@ std::string Exchange(std::string_view Request) {
   address.sin_family = AF_INET;
   address.sin_port = htons(uint16_t(gPort));
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+  if (!Connect(fd, address)) {
     std::fprintf(stderr, "request_head_fuzz: connect: %s\n", std::strerror(errno));
     Fail("server refuses connections", {});
   }
@@ -94,6 +111,7 @@ std::string Exchange(std::string_view Request) {
   // refused request): a write that fails then is no fault.
   for (size_t sent = 0; sent < Request.size();) {
     ssize_t n = send(fd, Request.data() + sent, Request.size() - sent, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     sent += size_t(n);
   }
