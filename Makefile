@@ -7,6 +7,14 @@ RELEASE_BUILD ?= build/release
 PREFIX        ?= /opt/tarvel
 FUZZ_BUILD    ?= build/fuzz
 
+# The programs and test cases run under ThreadSanitizer: the random
+# generator and the object bridge, the core server with many clients and
+# while it stops and reloads, the broker's pool, shared sessions, lookups
+# on many threads and script engines stopped from another thread.
+TSAN_TARGETS = script_libs_random_tsan script_libs_objects_tsan core_server_tests core_shared_sessions_tests \
+  framework_tests db_tests odbc_tests oracle_tests script_runtime_tests trvs_http_test
+TSAN_TESTS = ^(script_libs_(random|objects)_tsan$$|framework_tests[.]Broker[.]|core_server_tests[.](core_Robustness[.]SixtyFour|core_Lifecycle[.]|core_Reload[.]|core_Status[.]PoolInstances)|core_shared_sessions_tests[.]core_SharedSessions[.]Concurrent|db_tests[.]SQLite[.]SessionsOnManyThreads|(odbc|oracle)_tests[.]SQLite[.]Concurrent|script_runtime_tests[.]ExecuteTest[.]StopRequested|trvs_http_test[.]trvs_http[.](Concurrent|OneSessionMany|StoppingTheServer))
+
 .PHONY: deps test build-test build-release run bench install package clean
 
 deps:
@@ -19,11 +27,10 @@ build-test: deps
 test: build-test
 	@cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
 	@# ThreadSanitizer cannot share a build with AddressSanitizer: the
-	@# shared random generator and the object bridge are checked in a small
-	@# build of their own.
+	@# concurrency tests are checked in a build of their own.
 	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARVEL_TSAN=ON >/dev/null
-	@cmake --build $(TSAN_BUILD) --target script_libs_random_tsan script_libs_objects_tsan -j $(JOBS)
-	@ctest --test-dir $(TSAN_BUILD) -R 'script_libs_(random|objects)_tsan' --output-on-failure
+	@cmake --build $(TSAN_BUILD) --target $(TSAN_TARGETS) -j $(JOBS)
+	@TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/support/tsan.supp" ctest --test-dir $(TSAN_BUILD) -R '$(TSAN_TESTS)' --output-on-failure -j $(JOBS)
 	@# The fuzz harnesses need clang and a build of their own; here each
 	@# runs once over its seed corpus (bench/fuzz.sh fuzzes for longer).
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARVEL_FUZZ=ON -DTARVEL_TESTS=OFF >/dev/null

@@ -61,7 +61,12 @@ function(tarvel_add_module name)
   set(script "${CMAKE_CURRENT_BINARY_DIR}/${name}.exports")
   list(JOIN ARG_EXPORTS "; " symbols)
   file(WRITE ${script} "{ global: ${symbols}; local: *; };\n")
-  target_link_options(${name} PRIVATE "LINKER:--version-script=${script}" "LINKER:--no-undefined")
+  target_link_options(${name} PRIVATE "LINKER:--version-script=${script}")
+  # In the fuzz build the sanitizer runtime is linked into the program
+  # alone, so a module leaves its symbols for the program to supply.
+  if(NOT TARVEL_FUZZ)
+    target_link_options(${name} PRIVATE "LINKER:--no-undefined")
+  endif()
   set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${script})
   target_link_libraries(${name} PRIVATE tarvel_warnings)
 endfunction()

@@ -68,16 +68,21 @@ base="http://127.0.0.1:$port"
 wait_for "$base/file.html"
 
 rss() { awk '/^VmRSS:/ { print $2 }' "/proc/$server/status"; }
-# wrk's counts: "<requests> <errors> <non-2xx> <p99>".
+# The machine is shared: each phase's figures stand beside the load average.
+load() { cut -d' ' -f1-3 /proc/loadavg; }
+# wrk's counts: "<requests> <errors> <non-2xx> <p99>", the errors with their
+# kinds (connect/read/write/timeout) when there are any.
 wrk_figures() {
-  awk '/requests in/ { r = $1 } /Socket errors/ { e = $4 + $6 + $8 + $10; gsub(",", "", e) }
-       /Non-2xx/ { n = $5 } /^ *99%/ { p = $2 } END { print r + 0, e + 0, n + 0, p }' <<<"$1"
+  awk '/requests in/ { r = $1 }
+       /Socket errors/ { e = $4 + $6 + $8 + $10
+                         if (e) e = e "(connect/read/write/timeout=" ($4 + 0) "/" ($6 + 0) "/" ($8 + 0) "/" ($10 + 0) ")" }
+       /Non-2xx/ { n = $5 } /^ *99%/ { p = $2 } END { print r + 0, (e ? e : 0), n + 0, p }' <<<"$1"
 }
 
 say "1. $connections keep-alive connections for ${seconds}s (static file)"
 out=$(wrk -t2 -c"$connections" -d"${seconds}s" --latency "$base/file.html")
 read -r r e n p <<<"$(wrk_figures "$out")"
-say "   requests $r, socket errors $e, non-2xx $n, p99 $p"
+say "   requests $r, socket errors $e, non-2xx $n, p99 $p (load $(load))"
 
 say "2. 200 slowloris + 200 slow bodies while a normal client is measured for ${seconds}s"
 python3 "$here/slow_clients.py" headers "$port" 200 "$seconds" 1 >"$work/slow_headers" &
@@ -88,7 +93,7 @@ sleep 3
 out=$(wrk -t2 -c8 -d"$((seconds - 5))s" --latency "$base/file.html")
 wait "$slow_headers" "$slow_bodies"
 read -r r e n p <<<"$(wrk_figures "$out")"
-say "   normal client: requests $r, socket errors $e, non-2xx $n, p99 $p"
+say "   normal client: requests $r, socket errors $e, non-2xx $n, p99 $p (load $(load))"
 say "   slow sockets closed by the server: headers $(cat "$work/slow_headers"), bodies $(cat "$work/slow_bodies")"
 say "   [warn] lines naming a peer: $(grep -c 'closed: request not complete' "$work/logs/error.log" || true)"
 
@@ -110,5 +115,5 @@ for target in file.html plain.trvs session.trvs page.tpl "lookup/abc?T=ITEMS&D=T
   after=$(rss)
   read -r r e n p <<<"$(wrk_figures "$out")"
   growth=$(awk -v a="$before" -v b="$after" 'BEGIN { printf "%.1f", (b - a) * 100 / a }')
-  say "   /$target: requests $r, socket errors $e, non-2xx $n, p99 $p, RSS $before -> $after (${growth} %)"
+  say "   /$target: requests $r, socket errors $e, non-2xx $n, p99 $p, RSS $before -> $after (${growth} %) (load $(load))"
 done

@@ -160,6 +160,50 @@ TEST_F(core_Robustness, ATricklingBodyIsClosedAtItsDeadlineWhileOthersAreServed)
   }
 }
 
+// Connections that are sending a body still count against their address's
+// limit: a client cannot get round it by holding bodies open, while
+// another address is served meanwhile.
+TEST_F(core_Robustness, ThePerAddressLimitCountsConnectionsInTheirBody) {
+  Serve("MaxConnectionsPerIP=3\nMinBodyRate=0\nRequestTimeout=0\nHeaderTimeout=30\n");
+  std::vector<int> bodies;
+  for (int i = 0; i < 3; ++i) {
+    int fd = ConnectLoopback(Server->Port());
+    ASSERT_GE(fd, 0);
+    std::string started = "POST /probe/echo HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n\r\nabc";
+    send(fd, started.data(), started.size(), MSG_NOSIGNAL);
+    bodies.push_back(fd);
+  }
+  const std::string get = "GET /page.html HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+  {
+    int fourth = ConnectLoopback(Server->Port());
+    send(fourth, get.data(), get.size(), MSG_NOSIGNAL);
+    auto started = Clock::now();
+    std::string received;
+    EXPECT_TRUE(WaitForClose(fourth, 3000, &received)) << "a fourth connection from the address is closed";
+    EXPECT_EQ(received, "");
+    EXPECT_LT(Clock::now() - started, std::chrono::seconds(1));
+    close(fourth);
+  }
+  THttpClient other = Client();
+  other.BindLocal("127.0.0.2");
+  EXPECT_EQ(other.Get("/page.html").Status, 200);
+  // Once one body connection ends, the address may connect again.
+  close(bodies.back());
+  bodies.pop_back();
+  std::string reply;
+  for (auto until = Clock::now() + std::chrono::seconds(3); Clock::now() < until;) {
+    reply = RawExchange(Server->Port(), get, 3000);
+    if (!reply.empty()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(StatusLine(reply), "HTTP/1.1 200 OK");
+  for (int fd : bodies) {
+    std::string received;
+    EXPECT_FALSE(WaitForClose(fd, 0, &received)) << "the bodies still in progress keep their connections";
+    close(fd);
+  }
+}
+
 TEST_F(core_Robustness, ABodyAtAnHonestPaceIsServed) {
   Serve("MinBodyRate=1000\nRequestTimeout=10\n");
   int fd = ConnectLoopback(Server->Port());

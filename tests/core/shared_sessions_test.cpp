@@ -125,12 +125,14 @@ TEST_F(core_SharedSessions, ConcurrentClientsOfOneSessionLoseNoWrite) {
   ASSERT_EQ(id.size(), 32u);
   constexpr int kClients = 8, kWrites = 100;
   std::vector<std::string> faults(kClients);
+  // Compiled once: the standard library's regex compiler fills a shared
+  // cache of the locale without a lock.
+  const std::regex pair("(\\d)=(\\d*);");
   std::vector<std::thread> clients;
   for (int c = 0; c < kClients; ++c)
     clients.emplace_back([&, c] {
       auto onA = ClientOf(*A, id), onB = ClientOf(*B, id);
       std::vector<int> seen(kClients, 0);
-      std::regex pair("(\\d)=(\\d*);");
       for (int n = 1; n <= kWrites && faults[c].empty(); ++n) {
         THttpReply reply = ((n + c) % 2 ? onA : onB)->Get("/vars.trvs?name=v" + std::to_string(c) +
                                                           "&value=" + std::to_string(n));
