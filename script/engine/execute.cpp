@@ -25,6 +25,9 @@ void TWebScript::Compile() {
   TRunningScript scope(this);
   StopRequested_.store(false, std::memory_order_relaxed);
   Bridged_ = ObjectDetector() != nullptr;
+  Installed_.reset();
+  Trace_.Reset();
+  ++CompileCount_;
   RootExpr_.reset();
   Msgs_.Clear();
   Compiled_ = false;
@@ -47,6 +50,7 @@ void TWebScript::Compile() {
 
 void TWebScript::SetCompiledTree(std::unique_ptr<TFuncExpr> root) {
   if (Running_) return;
+  Installed_.reset();
   Msgs_.Clear();
   Msgs_.RegisterModule(ModuleName_);
   RootExpr_ = std::move(root);

@@ -215,6 +215,7 @@ void TWebScript::LoadPlugin(std::string_view name) {
     throw;
   }
   LoadingModule_ = outer;
+  ForgetPrograms();
   TPluginLibrary* loaded = library.release();
   LoadedPlugins_.AddObject(plugin.Key, loaded);
   AnnounceInfo(*this, *loaded);
@@ -229,6 +230,7 @@ void TWebScript::UnloadPlugin(std::string_view name) {
   const bool inUse = (RootExpr_ && TreeCalls(RootExpr_.get(), module)) ||
                      (Compiling_ && CalledWhileCompiling(this, module));
   if (inUse) return ReportFailure(*this, "A function of this plugin in use! Unload not possible!");
+  ForgetPrograms();
   ReleasePlugin(*this, LoadedPlugins_, index);
 }
 

@@ -57,6 +57,7 @@ TWebScript::~TWebScript() {
   for (TScriptClient* c : clients) c->ScriptDestroying(this);
   Outputs_.clear();
   ReleaseBridgeObjects(true);
+  ForgetPrograms();
   // The tree goes before the plugins: a plugin whose functions a compiled
   // tree still calls could not be unloaded.
   RootExpr_.reset();
@@ -77,7 +78,10 @@ void TWebScript::SetText(std::string_view value) {
   ModuleName_ = std::string(kMainModuleName);
 }
 
-void TWebScript::SetPlugins(const TStrings& names) { PluginsToLoad_.Assign(names); }
+void TWebScript::SetPlugins(const TStrings& names) {
+  ForgetPrograms();
+  PluginsToLoad_.Assign(names);
+}
 
 void TWebScript::AttachClient(TScriptClient* client) {
   if (std::find(Clients_.begin(), Clients_.end(), client) == Clients_.end()) Clients_.push_back(client);
@@ -92,6 +96,7 @@ void TWebScript::DetachClient(TScriptClient* client) {
 TFunction* TWebScript::AddFunction(std::unique_ptr<TFunction> f) {
   if (Functions_.Find(f->Name))
     throw Exception("A function with this name (\"" + f->Name + "\") is already existing");
+  ForgetPrograms();
   f->Engine = this;
   f->ModuleHandle = LoadingModule_;
   TFunction* added = f.get();
@@ -100,6 +105,7 @@ TFunction* TWebScript::AddFunction(std::unique_ptr<TFunction> f) {
 }
 
 bool TWebScript::RemoveFunction(TFunction* f) {
+  ForgetPrograms();
   if (Functions_.Remove(f)) return true;
   // A function the object bridge has wrapped sits inside its wrapper.
   TFunction* holder = Functions_.Find(f->Name);
@@ -111,23 +117,27 @@ bool TWebScript::RemoveFunction(TFunction* f) {
 // --- Data items -------------------------------------------------------------------
 
 void TWebScript::SetHostVariable(std::string_view name, const THostValue& value) {
+  ForgetPrograms();
   Items_.SetHostVariable(name, value);
   Compiled_ = false;
 }
 
 void TWebScript::SetHostConstant(std::string_view name, const THostValue& value) {
+  ForgetPrograms();
   Items_.SetHostConstant(name, value);
   Compiled_ = false;
 }
 
 void TWebScript::RemoveHostItem(std::string_view name) {
   if (Running_) return;
+  ForgetPrograms();
   Items_.RemoveHostItem(name);
   Compiled_ = false;
 }
 
 void TWebScript::ClearHostItems() {
   if (Running_) return;
+  ForgetPrograms();
   Items_.ClearHostItems();
   Compiled_ = false;
 }

@@ -18,6 +18,7 @@
 
 #include "rtl/component.h"
 #include "rtl/strings.h"
+#include "script/engine/compiled_programs.h"
 #include "script/engine/expr.h"
 #include "script/engine/function.h"
 #include "script/engine/host_value.h"
@@ -118,6 +119,20 @@ public:
   // Frees what the script's own variables hold (host items stay), so a big
   // value does not wait for the next run; nothing while a run is going on.
   void ReleaseVariables();
+  // Compile, or where compiled_programs.h allows it, take up again a kept
+  // program of the same text and settings; the outcome is read as after
+  // Compile. Does nothing while a run is in progress.
+  void CompileOrReuse();
+  // How many compiled programs CompileOrReuse keeps; 0 (the default) keeps
+  // none, and CompileOrReuse compiles every time.
+  // The count includes the program installed in the engine.
+  void SetKeptPrograms(int count);
+  int KeptPrograms() const { return KeptPrograms_; }
+  // How many compilations this engine has run (its hosts report how often
+  // a kept program spared one).
+  uint64_t CompileCount() const { return CompileCount_; }
+  // What the compilation in progress has depended on; the compiler notes it.
+  TCompileTrace& CompileTrace() { return Trace_; }
   // Installs a tree built in code in place of a compiled one (tests, hosts
   // that build their own trees); the engine counts as compiled, with an
   // empty message list. Takes ownership.
@@ -194,7 +209,10 @@ public:
   bool Running() const { return Running_.load(std::memory_order_acquire); }
   // The next Execute compiles again (the function table has changed under
   // the compiled tree).
-  void MarkNotCompiled() { Compiled_ = false; }
+  void MarkNotCompiled() {
+    Compiled_ = false;
+    ForgetPrograms();
+  }
   // Whether the engine's destructor has begun.
   bool TearingDown() const { return TearingDown_; }
   bool Compiling() const { return Compiling_; }
@@ -245,6 +263,18 @@ private:
   void LoadListedPlugins();
   void UnloadAllPlugins();
   void CheckOutputIndex(int index) const;
+  // Kept programs point at functions and host items: every change to those
+  // forgets them, the one installed included.
+  void ForgetPrograms();
+  TProgramKey ProgramKey() const;
+  // Moves the installed program into the store, if it may be reused.
+  void KeepInstalledProgram();
+  bool MayResume(const TCompiledProgram& program, const TDataItemTable& items) const;
+  void Resume(std::unique_ptr<TCompiledProgram> program);
+  // Makes the engine as a compilation of the installed program left it.
+  void RestoreCompiledState();
+  // After a compilation: notes the installed program if it may be reused.
+  void NoteCompiledProgram(TProgramKey key);
 
   std::string IncludePath_;
   std::string PluginPath_;
@@ -257,6 +287,13 @@ private:
   TItemTables Items_;
   TFunctionTable Functions_;
   std::unique_ptr<TFuncExpr> RootExpr_;
+  // The installed program's record, while it may be reused; its Root and
+  // Items stay empty (the engine holds them).
+  std::unique_ptr<TCompiledProgram> Installed_;
+  TCompiledPrograms Programs_;
+  int KeptPrograms_ = 0;
+  TCompileTrace Trace_;
+  uint64_t CompileCount_ = 0;
   std::string ModuleName_{kMainModuleName};
   // Written by the running thread, read by any (Running).
   std::atomic<bool> Running_{false};
