@@ -11,7 +11,7 @@ namespace tarvel {
 
 void TWebScript::CompileOrReuse() {
   if (Running_) return;
-  if (KeptPrograms_ == 0 || OnDebug || OnVarChange || PluginsToLoad_.Count() > 0) return Compile();
+  if (KeptPrograms_ == 0 || OnDebug || OnVarChange || Plugins_.ToLoad().Count() > 0) return Compile();
   TProgramKey key = ProgramKey();
   if (Installed_ && Installed_->Key == key) {
     if (MayResume(*Installed_, Items_.DataItems)) return RestoreCompiledState();

@@ -33,7 +33,7 @@ void TWebScript::Compile() {
   Compiled_ = false;
   Items_.ResetDataItems();
   try {
-    LoadListedPlugins();  // before Compiling: a failure here ends the compilation at once
+    Plugins_.LoadListed();  // before Compiling: a failure here ends the compilation at once
     Compiling_ = true;
     RootExpr_ = CompileProgram(*this);
   } catch (const EScriptError&) {
@@ -62,8 +62,7 @@ bool TWebScript::Execute() {
   TRunningScript scope(this);
   ModuleName_ = std::string(kMainModuleName);
   StopRequested_.store(false, std::memory_order_relaxed);
-  Outputs_.assign(1, std::string());
-  ActiveOutput_ = 0;
+  Outputs_.Reset();
   if (!Compiled_) Compile();
   Bridged_ = ObjectDetector() != nullptr;
   Running_.store(true, std::memory_order_release);
@@ -92,8 +91,7 @@ void TWebScript::ReleaseVariables() {
 void TWebScript::EndRun() {
   TimeoutArmed_ = false;
   Running_.store(false, std::memory_order_release);
-  for (auto& h : Handles_)
-    if (h && h->AutoFree) h.reset();
+  Handles_.FreeAutoFree();
   ReleaseBridgeObjects(false);
 }
 

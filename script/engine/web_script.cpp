@@ -26,8 +26,6 @@ std::string WithDelimiter(std::string_view value) {
 
 }  // namespace
 
-TwsObject::~TwsObject() = default;
-
 void SetScriptBridgeHooks(const TScriptBridgeHooks* hooks) { gBridgeHooks.store(hooks, std::memory_order_release); }
 
 void TWebScript::ReleaseBridgeObjects(bool discardBindings) {
@@ -45,7 +43,6 @@ const TClassRef& TWebScript::ClassType() {
 }
 
 TWebScript::TWebScript(TComponent* AOwner) : TComponent(AOwner), Bridged_(ObjectDetector() != nullptr) {
-  Outputs_.emplace_back();
   RegisterBuiltins(*this);
 }
 
@@ -55,17 +52,17 @@ TWebScript::~TWebScript() {
   std::vector<TScriptClient*> clients;
   clients.swap(Clients_);
   for (TScriptClient* c : clients) c->ScriptDestroying(this);
-  Outputs_.clear();
+  Outputs_.Clear();
   ReleaseBridgeObjects(true);
   ForgetPrograms();
   // The tree goes before the plugins: a plugin whose functions a compiled
   // tree still calls could not be unloaded.
   RootExpr_.reset();
-  UnloadAllPlugins();
+  Plugins_.UnloadAll();
   Items_.ClearHostItems();
   Items_.DataItems.Clear();
   Functions_.Clear();
-  Handles_.clear();
+  Handles_.Clear();
 }
 
 void TWebScript::SetIncludePath(std::string_view value) { IncludePath_ = WithDelimiter(value); }
@@ -80,7 +77,7 @@ void TWebScript::SetText(std::string_view value) {
 
 void TWebScript::SetPlugins(const TStrings& names) {
   ForgetPrograms();
-  PluginsToLoad_.Assign(names);
+  Plugins_.SetToLoad(names);
 }
 
 void TWebScript::AttachClient(TScriptClient* client) {
@@ -98,7 +95,7 @@ TFunction* TWebScript::AddFunction(std::unique_ptr<TFunction> f) {
     throw Exception("A function with this name (\"" + f->Name + "\") is already existing");
   ForgetPrograms();
   f->Engine = this;
-  f->ModuleHandle = LoadingModule_;
+  f->ModuleHandle = Plugins_.LoadingModule();
   TFunction* added = f.get();
   Functions_.Insert(std::move(f));
   return added;

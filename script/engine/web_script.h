@@ -20,27 +20,22 @@
 #include "rtl/strings.h"
 #include "script/engine/compiled_programs.h"
 #include "script/engine/expr.h"
+#include "script/engine/frame_pool.h"
 #include "script/engine/function.h"
+#include "script/engine/handles.h"
 #include "script/engine/host_value.h"
 #include "script/engine/item_tables.h"
 #include "script/engine/msgs.h"
+#include "script/engine/outputs.h"
+#include "script/engine/plugins.h"
 #include "script/engine/token.h"
 
 namespace tarvel {
 
 class TTokenizer;
-struct TCallFrame;
 
 inline constexpr std::string_view kEngineName = "TWebScript";
 inline constexpr std::string_view kEngineVersion = "1.6.1";
-
-// A host object that a function library hands to scripts as an integer
-// handle (an open file, for example).
-class TwsObject {
-public:
-  virtual ~TwsObject();
-  bool AutoFree = false;  // freed by the engine at the end of each run
-};
 
 // Something attached to an engine (a function library, a function
 // component) that must let go of it before the engine is torn down.
@@ -99,7 +94,7 @@ public:
   // Bytes one string or array of a run may hold; 0 for no limit.
   void SetMaxMemory(uint64_t bytes) { MaxMemory_ = bytes; }
   // The loaded plugins; setting replaces the plugins every compilation loads.
-  const TStringList& Plugins() const { return LoadedPlugins_; }
+  const TStringList& Plugins() const { return Plugins_.Loaded(); }
   void SetPlugins(const TStrings& names);
   std::string Version() const { return std::string(kEngineVersion); }
   void SetVersion(std::string_view) {}  // the version is fixed
@@ -142,29 +137,25 @@ public:
   void RequestStop() { StopRequested_.store(true, std::memory_order_relaxed); }
   bool StopRequested() const { return StopRequested_.load(std::memory_order_relaxed); }
 
-  // --- Outputs ------------------------------------------------------------
-  void Send(std::string_view text);
-  void SendLn(std::string_view text);
+  // --- Outputs (outputs.h) --------------------------------------------------
+  void Send(std::string_view text) { Outputs_.Send(text); }
+  void SendLn(std::string_view text) { Outputs_.SendLn(text); }
   // Appends the bytes of IncludePath + name.
   void SendFile(std::string_view name);
-  int AddOutput();
-  void SetActiveOutput(int index);
-  int ActiveOutputIndex() const { return ActiveOutput_; }
-  int OutputCount() const { return static_cast<int>(Outputs_.size()); }
-  const std::string& GetOutput(int index) const;
-  void SetOutput(int index, std::string text);
+  int AddOutput() { return Outputs_.Add(); }
+  void SetActiveOutput(int index) { Outputs_.SetActive(index); }
+  int ActiveOutputIndex() const { return Outputs_.ActiveIndex(); }
+  int OutputCount() const { return Outputs_.Count(); }
+  const std::string& GetOutput(int index) const { return Outputs_.Get(index); }
+  void SetOutput(int index, std::string text) { Outputs_.Text(index) = std::move(text); }
   // The output for appending in place (the index checked as by GetOutput).
-  std::string& OutputText(int index);
+  std::string& OutputText(int index) { return Outputs_.Text(index); }
 
-  // --- Handles ------------------------------------------------------------
-  // Takes ownership; the handle is the first empty slot or a new one.
-  int AddHandle(std::unique_ptr<TwsObject> object);
-  // Raises ERTE "Invalid Handle." / "Handle Closed.".
-  TwsObject* GetHandle(int handle) const;
-  // Frees the object; an empty slot is left alone; a handle outside the
-  // table raises EStringListError.
-  void CloseHandle(int handle);
-  int HandleCount() const { return static_cast<int>(Handles_.size()); }
+  // --- Handles (handles.h) ----------------------------------------------------
+  int AddHandle(std::unique_ptr<TwsObject> object) { return Handles_.Add(std::move(object)); }
+  TwsObject* GetHandle(int handle) const { return Handles_.Get(handle); }
+  void CloseHandle(int handle) { Handles_.Close(handle); }
+  int HandleCount() const { return Handles_.Count(); }
 
   // --- Functions ----------------------------------------------------------
   // Takes ownership. Raises Exception "A function with this name (\"%s\")
@@ -196,11 +187,11 @@ public:
   // The table the compiler adds the script's variables and constants to.
   TDataItemTable& DataItems() { return Items_.DataItems; }
 
-  // --- Plugins ------------------------------------------------------------
+  // --- Plugins (plugins.h) -----------------------------------------------------
   void LoadPlugin(std::string_view name);
-  void UnloadPlugin(std::string_view name);
-  std::string GetPluginInfo(std::string_view name, std::string_view key);
-  std::string LoadedPluginAt(int index) const;
+  void UnloadPlugin(std::string_view name) { Plugins_.Unload(name); }
+  std::string GetPluginInfo(std::string_view name, std::string_view key) { return Plugins_.Info(name, key); }
+  std::string LoadedPluginAt(int index) const { return Plugins_.LoadedAt(index); }
 
   // --- State read by the compiler, the functions and the host ---------------
   TMsgs& Msgs() { return Msgs_; }
@@ -260,9 +251,6 @@ private:
   void EndRun();
   // Lets the object bridge, if any, release what it holds for this engine.
   void ReleaseBridgeObjects(bool discardBindings);
-  void LoadListedPlugins();
-  void UnloadAllPlugins();
-  void CheckOutputIndex(int index) const;
   // Kept programs point at functions and host items: every change to those
   // forgets them, the one installed included.
   void ForgetPrograms();
@@ -303,12 +291,9 @@ private:
   bool Bridged_ = false;
   bool TearingDown_ = false;
 
-  std::vector<std::string> Outputs_;
-  int ActiveOutput_ = 0;
-  std::vector<std::unique_ptr<TwsObject>> Handles_;  // an empty slot is null
-
-  TStringList LoadedPlugins_;  // key (full path in upper case) per loaded plugin
-  TStringList PluginsToLoad_;
+  TOutputs Outputs_;
+  TwsHandles Handles_;
+  TPluginManager Plugins_{*this};
 
   // Set by RequestStop from any thread; read by the running thread.
   std::atomic<bool> StopRequested_{false};
@@ -317,15 +302,9 @@ private:
   int TimeoutCountdown_ = 0;
   std::chrono::steady_clock::time_point Deadline_;
 
-  // Scratch space for calls made outside a call node's own (nested use of
-  // one node, the object bridge); taken and given back like a stack.
-  std::vector<std::unique_ptr<TCallFrame>> FramePool_;
-  friend class TPooledFrame;
+  TFramePool FramePool_;
 
   std::vector<TScriptClient*> Clients_;  // not owned
-  // The module whose code is adding functions: a plugin library while its
-  // "Load" runs, else null for the engine's own.
-  TModuleHandle LoadingModule_ = nullptr;
 };
 
 }  // namespace tarvel
