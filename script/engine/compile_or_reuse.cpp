@@ -12,11 +12,12 @@ namespace tarvel {
 void TWebScript::CompileOrReuse() {
   if (Running_) return;
   if (KeptPrograms_ == 0 || OnDebug || OnVarChange || Plugins_.ToLoad().Count() > 0) return Compile();
-  TProgramKey key = ProgramKey();
-  if (Installed_ && Installed_->Key == key) {
+  // The same page again, the common case, is compared without a copy.
+  if (Installed_ && IsProgramKey(Installed_->Key)) {
     if (MayResume(*Installed_, Items_.DataItems)) return RestoreCompiledState();
     Installed_.reset();
   }
+  TProgramKey key = ProgramKey();
   std::unique_ptr<TCompiledProgram> kept = Programs_.Take(key);
   KeepInstalledProgram();
   if (kept && MayResume(*kept, kept->Items)) return Resume(std::move(kept));
@@ -37,6 +38,11 @@ void TWebScript::ForgetPrograms() {
 }
 
 TProgramKey TWebScript::ProgramKey() const { return {Text_, Mode_, ModuleName_, IncludePath_, PluginPath_}; }
+
+bool TWebScript::IsProgramKey(const TProgramKey& key) const {
+  return key.Mode == Mode_ && key.Text == Text_ && key.ModuleName == ModuleName_ && key.IncludePath == IncludePath_ &&
+         key.PluginPath == PluginPath_;
+}
 
 // Its variables let go of their values now: a kept program may wait long
 // for its next run.

@@ -83,10 +83,10 @@ struct TProgramKey {
 struct TCompiledProgram {
   TProgramKey Key;
   std::vector<TIncludeStamp> Includes;
-  std::unique_ptr<TFuncExpr> Root;
   // The data item table the tree's variable nodes point into, while the
   // program is out of the engine; the engine's own while it is in.
   TDataItemTable Items;
+  std::unique_ptr<TFuncExpr> Root;  // freed before the items it points into
   // The items as the compilation left them, in table order.
   std::vector<const TDataItem*> ItemsAfterCompile;
   // Every constant in the table, with the value it had then.

@@ -255,6 +255,7 @@ private:
   // forgets them, the one installed included.
   void ForgetPrograms();
   TProgramKey ProgramKey() const;
+  bool IsProgramKey(const TProgramKey& key) const;
   // Moves the installed program into the store, if it may be reused.
   void KeepInstalledProgram();
   bool MayResume(const TCompiledProgram& program, const TDataItemTable& items) const;
