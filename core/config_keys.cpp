@@ -45,7 +45,7 @@ std::vector<TSectionRule> BuildSections() {
       {"ErrorPages", TNameRule::StatusCode, {}, Rule("", R::ErrorPage)},
       {"trvs", TNameRule::Fixed,
        {Rule("ObjectLibraries", R::Flag), Number("Timeout", 0, kMaxInt), Number("MaxMemory", 0, kMaxInt),
-        Rule("HideSource", R::Flag)}},
+        Rule("HideSource", R::Flag), Number("CompiledPages", 0, kMaxInt)}},
       {"Databases", TNameRule::Any, {}, Rule("", R::Text)},
       {"Lookups", TNameRule::Fixed, {Rule("Tables", R::Text), Rule("Columns", R::Text)}},
       {"ODBC", TNameRule::Any, {}, Rule("", R::Text)},

@@ -2,8 +2,11 @@
 # Loads Tarvel serving a script page and nginx with php-fpm serving the
 # same page in PHP, with wrk, in one run, and prints requests/s of both and
 # their ratio. The page greets by a request parameter, counts visits in a
-# session variable and builds a 100-row table in a loop. Both servers run
-# on loopback only and stop when the script ends.
+# session variable and builds a 100-row table in a loop. A second Tarvel
+# compiles the page on every request ([trvs] CompiledPages=0), to show what
+# keeping compiled pages gains. The servers take turns for ROUNDS rounds
+# (default 3) and the medians are compared. All run on loopback only and
+# stop when the script ends.
 #
 #   bench/http/compare_php.sh BUILD_DIR [SECONDS] [CONNECTIONS]
 #
@@ -63,6 +66,7 @@ php_fpm=$(find_php_fpm)
 [[ -n "$php_fpm" ]] || { say "php-fpm is not installed (scripts/install-bench-deps.sh installs it)"; exit 1; }
 chmod 755 "$work"
 
+rounds=${ROUNDS:-3}
 mkdir -p "$work/conf" "$work/htdocs" "$work/logs" "$work/sessions"
 tarvel_port=$(free_port)
 nginx_port=$(free_port)
@@ -86,16 +90,26 @@ $name = htmlspecialchars($_GET['name'] ?? '', ENT_QUOTES);
 </body></html>
 PAGE
 
-cat > "$work/conf/httpd.conf" <<CONF
+# ROOT PORT COMPILED_PAGES: a Tarvel server root serving the work folder's
+# pages.
+tarvel_root() {
+  mkdir -p "$1/conf" "$1/logs"
+  cat > "$1/conf/httpd.conf" <<CONF
 [Server]
 Listen=127.0.0.1
-Port=$tarvel_port
-DocumentRoot=htdocs
+Port=$2
+DocumentRoot=$work/htdocs
 ErrorLog=logs/error.log
 AccessLog=
 [Extensions]
 .trvs=trvs
+[trvs]
+CompiledPages=$3
 CONF
+}
+tarvel_root "$work" "$tarvel_port" 8
+compiling_port=$(free_port)
+tarvel_root "$work/compiling" "$compiling_port" 0
 
 cat > "$work/conf/php-fpm.conf" <<CONF
 [global]
@@ -139,6 +153,8 @@ CONF
 
 "$tarvel" --console --root "$work" 2>>"$work/logs/tarvel.out" &
 pids+=($!)
+"$tarvel" --console --root "$work/compiling" 2>>"$work/logs/tarvel-compiling.out" &
+pids+=($!)
 # php-fpm refuses to run as root unless told it may.
 as_root=()
 [[ $(id -u) -ne 0 ]] || as_root=(--allow-to-run-as-root)
@@ -150,16 +166,32 @@ for _ in $(seq 100); do [[ -S "$work/logs/php-fpm.sock" ]] && break; sleep 0.1; 
 pids+=($!)
 tarvel_url="http://127.0.0.1:$tarvel_port/bench.trvs?name=Ada"
 php_url="http://127.0.0.1:$nginx_port/bench.php?name=Ada"
+compiling_url="http://127.0.0.1:$compiling_port/bench.trvs?name=Ada"
 wait_for "$tarvel_url"
+wait_for "$compiling_url"
 wait_for "$php_url"
 tarvel_bytes=$(curl -s "$tarvel_url" | wc -c)
 php_bytes=$(curl -s "$php_url" | wc -c)
 echo "script page: parameter, session counter, 100-row table; $connections connections," \
-  "$threads wrk threads, ${seconds}s each, $(nproc) cores, $children PHP workers"
-echo "page size: tarvel $tarvel_bytes bytes, php $php_bytes bytes"
-tarvel_rps=$(measure_in_session "$tarvel_url")
-php_rps=$(measure_in_session "$php_url")
-printf 'tarvel          %12.0f requests/s\n' "$tarvel_rps"
-printf 'nginx+php-fpm   %12.0f requests/s\n' "$php_rps"
-awk -v t="$tarvel_rps" -v p="$php_rps" \
-  'BEGIN { printf "ratio           %12.2f (tarvel / nginx+php-fpm; target 1.00)\n", t / p }'
+  "$threads wrk threads, ${seconds}s each, $rounds rounds, $(nproc) cores, $children PHP workers"
+echo "page size: tarvel $tarvel_bytes bytes, php $php_bytes bytes; load: $(cut -d' ' -f1-3 /proc/loadavg)"
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+tarvel_runs=() compiling_runs=() php_runs=()
+for round in $(seq "$rounds"); do
+  tarvel_runs+=("$(measure_in_session "$tarvel_url")")
+  compiling_runs+=("$(measure_in_session "$compiling_url")")
+  php_runs+=("$(measure_in_session "$php_url")")
+  printf 'round %d: tarvel %.0f, tarvel compiling %.0f, nginx+php-fpm %.0f requests/s\n' \
+    "$round" "${tarvel_runs[-1]}" "${compiling_runs[-1]}" "${php_runs[-1]}"
+done
+tarvel_rps=$(printf '%s\n' "${tarvel_runs[@]}" | median)
+compiling_rps=$(printf '%s\n' "${compiling_runs[@]}" | median)
+php_rps=$(printf '%s\n' "${php_runs[@]}" | median)
+printf 'tarvel             %12.0f requests/s (median)\n' "$tarvel_rps"
+printf 'tarvel compiling   %12.0f requests/s (median; CompiledPages=0)\n' "$compiling_rps"
+printf 'nginx+php-fpm      %12.0f requests/s (median)\n' "$php_rps"
+awk -v t="$tarvel_rps" -v c="$compiling_rps" -v p="$php_rps" 'BEGIN {
+  printf "ratio              %12.2f (tarvel / nginx+php-fpm; target 8.00)\n", t / p
+  printf "compiled pages     %12.2f (tarvel / tarvel compiling)\n", t / c }'

@@ -1,5 +1,8 @@
 #include "extensions/script/trvs_module.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "framework/core_contract/running_work.h"
 #include "script/libs/standard_libs.h"
 
@@ -42,6 +45,7 @@ void TmdTRVS::ReadSettingsOnce(const std::string& ServerRoot) {
   Settings_ = LoadTrvsSettings(ServerRoot);
   TRVS->SetTimeout(Settings_.Timeout);
   TRVS->SetMaxMemory(Settings_.MaxMemory);
+  TRVS->SetKeptPrograms(static_cast<int>(std::min<uint32_t>(Settings_.CompiledPages, INT32_MAX)));
   if (Settings_.ObjectLibraries) {
     Databases->LoadFromConfig(ServerRoot);
     ObjectLibraries.Attach(*TRVS);
@@ -81,7 +85,9 @@ void TmdTRVS::KxMatrixModuleDispatch(TIdPeerThread*, TIdHTTPRequestInfo* Request
   TRVS->SetText(ResponseInfo->ContentText);
   TRVS->SetMode(tmHtmlASP);
   if (ResponseInfo->ContentType == kScriptPageType) ResponseInfo->ContentType = kScriptAnswerType;
-  TRVS->Compile();
+  // A page compiled before is run again where nothing could tell it from
+  // a fresh compilation.
+  TRVS->CompileOrReuse();
   if (TRVS->Msgs().HasErrors()) {
     if (Settings_.HideSource) HideSource(*RequestInfo, *ResponseInfo);
     return;

@@ -21,6 +21,7 @@ TtrvsSettings ReadTrvsSettings(TkvCustomIniFile& Ini) {
   settings.Timeout = ReadCount(Ini, "Timeout", settings.Timeout);
   settings.MaxMemory = uint64_t{ReadCount(Ini, "MaxMemory", uint32_t(settings.MaxMemory >> 20))} << 20;
   settings.HideSource = Ini.GetFlag(kSection, "HideSource", false);
+  settings.CompiledPages = ReadCount(Ini, "CompiledPages", settings.CompiledPages);
   return settings;
 }
 

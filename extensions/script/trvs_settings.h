@@ -21,6 +21,9 @@ struct TtrvsSettings {
   // HideSource=1 answers a page that does not compile with a generic 500
   // instead of its source.
   bool HideSource = false;
+  // Compiled pages each module instance keeps for reuse; 0 compiles every
+  // page on every request.
+  uint32_t CompiledPages = 8;
 };
 
 // Keys that are absent, or negative numbers, keep the defaults above.

@@ -73,6 +73,11 @@ void RegisterBuiltins(TWebScript& e) {
   Add<TDecFunc>(e, "dec", V, {{140}, {140, 12}});
   Add<TLengthFunc>(e, "length", I, {{382}, {16}});
   Add<TCopyrightFunc>(e, "copyright", S, {{}});
+  // The operators, which the compiler folds on constants, depend on their
+  // operands alone.
+  for (std::string_view op : {">", "<", "=", "<>", ">=", "<=", "not", "and", "or", "xor", "~", "+", "-", "*", "/",
+                              "div", "mod"})
+    e.FindFunction(op)->Pure = true;
 }
 
 }  // namespace tarvel

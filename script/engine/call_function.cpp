@@ -163,33 +163,9 @@ void TFuncExpr::CallGeneral(TValue& result) {
   }
 }
 
-// A frame from the engine's pool, given back when the call ends.
-class TPooledFrame {
-public:
-  explicit TPooledFrame(TWebScript& engine) : Engine_(engine) {
-    if (engine.FramePool_.empty()) {
-      Frame_ = std::make_unique<TCallFrame>();
-    } else {
-      Frame_ = std::move(engine.FramePool_.back());
-      engine.FramePool_.pop_back();
-    }
-    // A pooled frame may have served a function that has since been freed
-    // and whose address a new one now has.
-    Frame_->Invalidate();
-  }
-  ~TPooledFrame() { Engine_.FramePool_.push_back(std::move(Frame_)); }
-  TPooledFrame(const TPooledFrame&) = delete;
-  TPooledFrame& operator=(const TPooledFrame&) = delete;
-  TCallFrame& Frame() { return *Frame_; }
-
-private:
-  TWebScript& Engine_;
-  std::unique_ptr<TCallFrame> Frame_;
-};
-
 void TWebScript::CallFunction(TFunction& f, const TArgList& args, TValue& result) {
-  TPooledFrame pooled(*this);
-  CallWithFrame(f, args, result, pooled.Frame());
+  TFramePool::TLease lease(FramePool_);
+  CallWithFrame(f, args, result, lease.Frame());
 }
 
 void TWebScript::ThrowStop() { throw EStop(); }

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "script/engine/compiler.h"
+#include "script/engine/function.h"
 #include "script/engine/tokenizer.h"
 #include "script/engine/web_script.h"
 
@@ -43,6 +44,17 @@ const TOperator* FindOperator(int level, TTokenKind kind) {
 // The type names stand for their type codes in expressions.
 constexpr std::array<std::pair<TTokenKind, TTypeCode>, 4> kTypeNames{
     {{K::STRING, tcString}, {K::INTEGER, tcInteger}, {K::FLOAT, tcFloat}, {K::BOOLEAN, tcBoolean}}};
+
+// Whether folding the call gives the same constant on every compilation:
+// a pure function of operands that are not taken for object handles.
+bool FoldsAlikeEveryTime(const TFuncExpr& call) {
+  if (!call.Func || !call.Func->Pure) return false;
+  for (int i = 0; i < call.ArgCount(); ++i) {
+    const TValue& v = static_cast<const TConstExpr*>(call.Arg(i))->Value;
+    if (call.Engine->Bridged() && v.Kind() == TValueKind::Integer && InHandleRange(v.AsInteger())) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -129,6 +141,7 @@ std::unique_ptr<TExpr> TCompiler::CompileConstantToken() {
 std::unique_ptr<TExpr> TCompiler::Fold(std::unique_ptr<TFuncExpr> call) {
   for (int i = 0; i < call->ArgCount(); ++i)
     if (call->Arg(i)->Kind() != TExprKind::Const) return call;
+  if (!FoldsAlikeEveryTime(*call)) Engine_.CompileTrace().OneOff();
   TValue value = call->Eval();
   --CallsInStatement_;  // the call is gone; a constant adds no depth
   return MakeConst(std::move(value), call->Pos);

@@ -101,7 +101,11 @@ void TCompiler::CompileConst() {
   Tokens().Skip();
   if (!Tokens().Accept(K::Equal)) Stop("\"=\" expected.");
   if (!Tokens().HasToken()) Stop("Name expected");
-  TValue value = CompileExpression()->Eval();
+  // Anything but a constant (folded or written) is evaluated here and may
+  // give another value next time.
+  std::unique_ptr<TExpr> expression = CompileExpression();
+  if (expression->Kind() != TExprKind::Const) Engine_.CompileTrace().OneOff();
+  TValue value = expression->Eval();
   Engine_.DataItems().Insert(std::make_unique<TConstant>(name, std::move(value)));
 }
 

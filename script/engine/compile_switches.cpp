@@ -95,17 +95,26 @@ void TCompiler::CompileInclude(TFuncExpr& parent) {
     int& Depth;
     ~TLeave() { --Depth; }
   } leave{IncludeDepth_};
-  parent.AddArg(CompileModule(ReadIncludeFile(file), file));
+  std::string text = ReadIncludeFile(file);
+  parent.AddArg(CompileModule(text, file));
+  NoteInclude(file, std::move(text));
 }
 
 void TCompiler::CompilePluginSwitch(bool load) {
   const std::string name = SwitchArgument();
   CloseSwitch();
+  Engine_.CompileTrace().OneOff();  // a plugin's Load and Unload run code of their own
   if (load) {
     Engine_.LoadPlugin(name);
   } else {
     Engine_.UnloadPlugin(name);
   }
+}
+
+void TCompiler::NoteInclude(const std::string& file, std::string text) {
+  TIncludeStamp stamp;
+  if (!stamp.Take(file, std::move(text))) return Engine_.CompileTrace().OneOff();
+  Engine_.CompileTrace().Includes.push_back(std::move(stamp));
 }
 
 std::string TCompiler::SwitchArgument() {

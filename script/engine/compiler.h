@@ -81,6 +81,8 @@ private:
   void CompileSwitch(TFuncExpr& parent);
   void CompileInclude(TFuncExpr& parent);
   void CompilePluginSwitch(bool load);
+  // Notes an include file the compilation read, for the reuse of the tree.
+  void NoteInclude(const std::string& file, std::string text);
   // The text of the current string constant, which is consumed.
   std::string SwitchArgument();
   // The closing "}" becomes a Separator, so that it ends the statement.

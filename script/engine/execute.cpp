@@ -25,12 +25,15 @@ void TWebScript::Compile() {
   TRunningScript scope(this);
   StopRequested_.store(false, std::memory_order_relaxed);
   Bridged_ = ObjectDetector() != nullptr;
+  Installed_.reset();
+  Trace_.Reset();
+  ++CompileCount_;
   RootExpr_.reset();
   Msgs_.Clear();
   Compiled_ = false;
   Items_.ResetDataItems();
   try {
-    LoadListedPlugins();  // before Compiling: a failure here ends the compilation at once
+    Plugins_.LoadListed();  // before Compiling: a failure here ends the compilation at once
     Compiling_ = true;
     RootExpr_ = CompileProgram(*this);
   } catch (const EScriptError&) {
@@ -47,6 +50,7 @@ void TWebScript::Compile() {
 
 void TWebScript::SetCompiledTree(std::unique_ptr<TFuncExpr> root) {
   if (Running_) return;
+  Installed_.reset();
   Msgs_.Clear();
   Msgs_.RegisterModule(ModuleName_);
   RootExpr_ = std::move(root);
@@ -58,8 +62,7 @@ bool TWebScript::Execute() {
   TRunningScript scope(this);
   ModuleName_ = std::string(kMainModuleName);
   StopRequested_.store(false, std::memory_order_relaxed);
-  Outputs_.assign(1, std::string());
-  ActiveOutput_ = 0;
+  Outputs_.Reset();
   if (!Compiled_) Compile();
   Bridged_ = ObjectDetector() != nullptr;
   Running_.store(true, std::memory_order_release);
@@ -88,8 +91,7 @@ void TWebScript::ReleaseVariables() {
 void TWebScript::EndRun() {
   TimeoutArmed_ = false;
   Running_.store(false, std::memory_order_release);
-  for (auto& h : Handles_)
-    if (h && h->AutoFree) h.reset();
+  Handles_.FreeAutoFree();
   ReleaseBridgeObjects(false);
 }
 

@@ -88,6 +88,10 @@ public:
   TModuleHandle ModuleHandle = nullptr;
   TwsLib* Lib = nullptr;          // not owned: the library that added it, if any
   TWebScript* Engine = nullptr;   // not owned: the engine whose table holds it
+  // The result depends on the argument values alone and a call changes
+  // nothing else, so folding it while compiling gives the same tree every
+  // time (compiled_programs.h).
+  bool Pure = false;
 
 private:
   void CheckResultType(const TValue& result, bool bridged) const;

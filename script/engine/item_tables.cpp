@@ -109,9 +109,9 @@ TDataItem* TItemTables::SetDataItem(std::string_view name, const THostValue& v) 
 
 void TItemTables::ResetDataItems() { DataItems.ShareAll(HostItems); }
 
-void TItemTables::ClearScriptVariables() {
-  for (int i = 0; i < DataItems.Count(); ++i) {
-    TDataItem* item = DataItems.At(i);
+void TItemTables::ClearScriptVariables(TDataItemTable& items) {
+  for (int i = 0; i < items.Count(); ++i) {
+    TDataItem* item = items.At(i);
     if (!item->IsGlobal && dynamic_cast<TVariable*>(item)) item->Clear();
   }
 }

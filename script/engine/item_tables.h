@@ -40,6 +40,8 @@ public:
   // Clears the table and lets it see every item of other, already in
   // order, without comparing a name.
   void ShareAll(const TDataItemTable& other);
+  // Exchanges the items, with their ownership, with other.
+  void Swap(TDataItemTable& other) noexcept { Entries_.swap(other.Entries_); }
 
 private:
   struct TEntry {
@@ -79,7 +81,8 @@ public:
   // the script see every host item.
   void ResetDataItems();
   // At the start of a run: every script variable back to undefined.
-  void ClearScriptVariables();
+  void ClearScriptVariables() { ClearScriptVariables(DataItems); }
+  static void ClearScriptVariables(TDataItemTable& items);
   // Lets the script see host items added since the compilation began (a
   // plugin's).
   void AddMissingHostItems();

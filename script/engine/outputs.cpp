@@ -1,4 +1,6 @@
-// The engine's output texts and its table of handle objects.
+// The output texts of a run, and the engine's sending of a file into them.
+#include "script/engine/outputs.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -27,69 +29,46 @@ std::string ReadFileBytes(const std::string& path) {
 
 }  // namespace
 
-void TWebScript::CheckOutputIndex(int index) const {
-  if (index < 0 || index >= OutputCount())
-    throw ERTE("Invalid Output index: " + std::to_string(index) + ". Should be >= 0 and < " +
-               std::to_string(OutputCount()));
+void TOutputs::Reset() {
+  Items_.assign(1, std::string());
+  Active_ = 0;
 }
 
-void TWebScript::Send(std::string_view text) { Outputs_[size_t(ActiveOutput_)] += text; }
+void TOutputs::CheckIndex(int index) const {
+  if (index < 0 || index >= Count())
+    throw ERTE("Invalid Output index: " + std::to_string(index) + ". Should be >= 0 and < " +
+               std::to_string(Count()));
+}
 
-void TWebScript::SendLn(std::string_view text) {
-  std::string& out = Outputs_[size_t(ActiveOutput_)];
+void TOutputs::SendLn(std::string_view text) {
+  std::string& out = Items_[size_t(Active_)];
   out += text;
   out += "\r\n";
+}
+
+int TOutputs::Add() {
+  Items_.emplace_back();
+  return Count() - 1;
+}
+
+void TOutputs::SetActive(int index) {
+  CheckIndex(index);
+  Active_ = index;
+}
+
+const std::string& TOutputs::Get(int index) const {
+  CheckIndex(index);
+  return Items_[size_t(index)];
+}
+
+std::string& TOutputs::Text(int index) {
+  CheckIndex(index);
+  return Items_[size_t(index)];
 }
 
 void TWebScript::SendFile(std::string_view name) {
   CheckFileName(name);
   Send(ReadFileBytes(IncludePath_ + std::string(name)));
-}
-
-int TWebScript::AddOutput() {
-  Outputs_.emplace_back();
-  return OutputCount() - 1;
-}
-
-void TWebScript::SetActiveOutput(int index) {
-  CheckOutputIndex(index);
-  ActiveOutput_ = index;
-}
-
-const std::string& TWebScript::GetOutput(int index) const {
-  CheckOutputIndex(index);
-  return Outputs_[size_t(index)];
-}
-
-void TWebScript::SetOutput(int index, std::string text) { OutputText(index) = std::move(text); }
-
-std::string& TWebScript::OutputText(int index) {
-  CheckOutputIndex(index);
-  return Outputs_[size_t(index)];
-}
-
-int TWebScript::AddHandle(std::unique_ptr<TwsObject> object) {
-  for (size_t i = 0; i < Handles_.size(); ++i) {
-    if (!Handles_[i]) {
-      Handles_[i] = std::move(object);
-      return static_cast<int>(i);
-    }
-  }
-  Handles_.push_back(std::move(object));
-  return HandleCount() - 1;
-}
-
-TwsObject* TWebScript::GetHandle(int handle) const {
-  if (handle < 0 || handle >= HandleCount()) throw ERTE("Invalid Handle.");
-  TwsObject* object = Handles_[size_t(handle)].get();
-  if (!object) throw ERTE("Handle Closed.");
-  return object;
-}
-
-void TWebScript::CloseHandle(int handle) {
-  if (handle < 0 || handle >= HandleCount())
-    throw EStringListError("List index out of bounds (" + std::to_string(handle) + ")");
-  Handles_[size_t(handle)].reset();
 }
 
 }  // namespace tarvel

@@ -1,8 +1,5 @@
 // Plugins: libraries that add functions (and host data items) to one
-// engine. Each loaded plugin is a line of LoadedPlugins_ (its key, the
-// file's absolute path in upper case) whose object is the open library;
-// the library object is also the ModuleHandle of every function the
-// plugin's "Load" added, so unloading removes exactly those.
+// engine.
 #include "script/engine/plugins.h"
 
 #include <algorithm>
@@ -198,67 +195,75 @@ void NotePluginCall(TWebScript& engine, const TFunction* f) {
 }
 
 void TWebScript::LoadPlugin(std::string_view name) {
-  const TResolvedPlugin plugin = ResolvePlugin(*this, name);
-  if (LoadedPlugins_.IndexOf(plugin.Key) >= 0)
-    return ReportFailure(*this, "Plugin " + Quoted(plugin.Key) + " already loaded!");
-  std::unique_ptr<TPluginLibrary> library = OpenPlugin(*this, plugin);
-  if (!library) return;
+  if (Plugins_.Load(name)) Items_.AddMissingHostItems();
+}
+
+bool TPluginManager::Load(std::string_view name) {
+  TWebScript& e = Engine_;
+  const TResolvedPlugin plugin = ResolvePlugin(e, name);
+  if (Loaded_.IndexOf(plugin.Key) >= 0) {
+    ReportFailure(e, "Plugin " + Quoted(plugin.Key) + " already loaded!");
+    return false;
+  }
+  std::unique_ptr<TPluginLibrary> library = OpenPlugin(e, plugin);
+  if (!library) return false;
   auto load = library->Lib.Function<TPluginLoadProc>(kPluginLoadName);
-  const TModuleHandle outer = LoadingModule_;
+  void* const outer = LoadingModule_;
   LoadingModule_ = library.get();
   try {
-    load(this);
+    load(&e);
   } catch (...) {
     // What the plugin added so far would outlive its code.
     LoadingModule_ = outer;
-    RemovePluginFunctions(*this, library.get(), false);
+    RemovePluginFunctions(e, library.get(), false);
     throw;
   }
   LoadingModule_ = outer;
   TPluginLibrary* loaded = library.release();
-  LoadedPlugins_.AddObject(plugin.Key, loaded);
-  AnnounceInfo(*this, *loaded);
-  Items_.AddMissingHostItems();
+  Loaded_.AddObject(plugin.Key, loaded);
+  AnnounceInfo(e, *loaded);
+  return true;
 }
 
-void TWebScript::UnloadPlugin(std::string_view name) {
-  const TResolvedPlugin plugin = ResolvePlugin(*this, name);
-  const int index = LoadedPlugins_.IndexOf(plugin.Key);
-  if (index < 0) return Msgs_.AddWarning(ReportPos(*this), "Plugin " + Quoted(plugin.Key) + " is not loaded!");
-  TModuleHandle module = PluginAt(LoadedPlugins_, index);
-  const bool inUse = (RootExpr_ && TreeCalls(RootExpr_.get(), module)) ||
-                     (Compiling_ && CalledWhileCompiling(this, module));
-  if (inUse) return ReportFailure(*this, "A function of this plugin in use! Unload not possible!");
-  ReleasePlugin(*this, LoadedPlugins_, index);
+void TPluginManager::Unload(std::string_view name) {
+  TWebScript& e = Engine_;
+  const TResolvedPlugin plugin = ResolvePlugin(e, name);
+  const int index = Loaded_.IndexOf(plugin.Key);
+  if (index < 0) return e.Msgs().AddWarning(ReportPos(e), "Plugin " + Quoted(plugin.Key) + " is not loaded!");
+  TModuleHandle module = PluginAt(Loaded_, index);
+  const bool inUse = (e.RootExpr() && TreeCalls(e.RootExpr(), module)) ||
+                     (e.Compiling() && CalledWhileCompiling(&e, module));
+  if (inUse) return ReportFailure(e, "A function of this plugin in use! Unload not possible!");
+  ReleasePlugin(e, Loaded_, index);
 }
 
-std::string TWebScript::GetPluginInfo(std::string_view name, std::string_view key) {
-  const TResolvedPlugin plugin = ResolvePlugin(*this, name);
-  const int index = LoadedPlugins_.IndexOf(plugin.Key);
-  return index < 0 ? std::string() : ReadInfo(*PluginAt(LoadedPlugins_, index)).Values(key);
+std::string TPluginManager::Info(std::string_view name, std::string_view key) {
+  const TResolvedPlugin plugin = ResolvePlugin(Engine_, name);
+  const int index = Loaded_.IndexOf(plugin.Key);
+  return index < 0 ? std::string() : ReadInfo(*PluginAt(Loaded_, index)).Values(key);
 }
 
-std::string TWebScript::LoadedPluginAt(int index) const {
-  return index >= 0 && index < LoadedPlugins_.Count() ? LoadedPlugins_[index] : std::string();
+std::string TPluginManager::LoadedAt(int index) const {
+  return index >= 0 && index < Loaded_.Count() ? Loaded_[index] : std::string();
 }
 
 // A plugin that an earlier compilation loaded stays loaded and is skipped:
 // loading it again would end every compilation after the first.
-void TWebScript::LoadListedPlugins() {
-  ForgetCalls(this);
-  for (int i = PluginsToLoad_.Count() - 1; i >= 0; --i) {
-    const std::string name = PluginsToLoad_[i];
-    if (LoadedPlugins_.IndexOf(PluginKey(PluginFile(*this, name))) < 0) LoadPlugin(name);
+void TPluginManager::LoadListed() {
+  ForgetCalls(&Engine_);
+  for (int i = ToLoad_.Count() - 1; i >= 0; --i) {
+    const std::string name = ToLoad_[i];
+    if (Loaded_.IndexOf(PluginKey(PluginFile(Engine_, name))) < 0) Engine_.LoadPlugin(name);
   }
 }
 
 // At destruction, after the compiled tree is gone, so no plugin is in use.
 // Destruction must not fail: a plugin's failing "Unload" is passed over.
-void TWebScript::UnloadAllPlugins() {
-  ForgetCalls(this);
-  for (int i = LoadedPlugins_.Count() - 1; i >= 0; --i) {
+void TPluginManager::UnloadAll() {
+  ForgetCalls(&Engine_);
+  for (int i = Loaded_.Count() - 1; i >= 0; --i) {
     try {
-      ReleasePlugin(*this, LoadedPlugins_, i);
+      ReleasePlugin(Engine_, Loaded_, i);
     } catch (...) {
     }
   }

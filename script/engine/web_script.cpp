@@ -26,8 +26,6 @@ std::string WithDelimiter(std::string_view value) {
 
 }  // namespace
 
-TwsObject::~TwsObject() = default;
-
 void SetScriptBridgeHooks(const TScriptBridgeHooks* hooks) { gBridgeHooks.store(hooks, std::memory_order_release); }
 
 void TWebScript::ReleaseBridgeObjects(bool discardBindings) {
@@ -45,7 +43,6 @@ const TClassRef& TWebScript::ClassType() {
 }
 
 TWebScript::TWebScript(TComponent* AOwner) : TComponent(AOwner), Bridged_(ObjectDetector() != nullptr) {
-  Outputs_.emplace_back();
   RegisterBuiltins(*this);
 }
 
@@ -55,16 +52,17 @@ TWebScript::~TWebScript() {
   std::vector<TScriptClient*> clients;
   clients.swap(Clients_);
   for (TScriptClient* c : clients) c->ScriptDestroying(this);
-  Outputs_.clear();
+  Outputs_.Clear();
   ReleaseBridgeObjects(true);
+  ForgetPrograms();
   // The tree goes before the plugins: a plugin whose functions a compiled
   // tree still calls could not be unloaded.
   RootExpr_.reset();
-  UnloadAllPlugins();
+  Plugins_.UnloadAll();
   Items_.ClearHostItems();
   Items_.DataItems.Clear();
   Functions_.Clear();
-  Handles_.clear();
+  Handles_.Clear();
 }
 
 void TWebScript::SetIncludePath(std::string_view value) { IncludePath_ = WithDelimiter(value); }
@@ -77,7 +75,10 @@ void TWebScript::SetText(std::string_view value) {
   ModuleName_ = std::string(kMainModuleName);
 }
 
-void TWebScript::SetPlugins(const TStrings& names) { PluginsToLoad_.Assign(names); }
+void TWebScript::SetPlugins(const TStrings& names) {
+  ForgetPrograms();
+  Plugins_.SetToLoad(names);
+}
 
 void TWebScript::AttachClient(TScriptClient* client) {
   if (std::find(Clients_.begin(), Clients_.end(), client) == Clients_.end()) Clients_.push_back(client);
@@ -92,14 +93,16 @@ void TWebScript::DetachClient(TScriptClient* client) {
 TFunction* TWebScript::AddFunction(std::unique_ptr<TFunction> f) {
   if (Functions_.Find(f->Name))
     throw Exception("A function with this name (\"" + f->Name + "\") is already existing");
+  ForgetPrograms();
   f->Engine = this;
-  f->ModuleHandle = LoadingModule_;
+  f->ModuleHandle = Plugins_.LoadingModule();
   TFunction* added = f.get();
   Functions_.Insert(std::move(f));
   return added;
 }
 
 bool TWebScript::RemoveFunction(TFunction* f) {
+  ForgetPrograms();
   if (Functions_.Remove(f)) return true;
   // A function the object bridge has wrapped sits inside its wrapper.
   TFunction* holder = Functions_.Find(f->Name);
@@ -111,23 +114,27 @@ bool TWebScript::RemoveFunction(TFunction* f) {
 // --- Data items -------------------------------------------------------------------
 
 void TWebScript::SetHostVariable(std::string_view name, const THostValue& value) {
+  ForgetPrograms();
   Items_.SetHostVariable(name, value);
   Compiled_ = false;
 }
 
 void TWebScript::SetHostConstant(std::string_view name, const THostValue& value) {
+  ForgetPrograms();
   Items_.SetHostConstant(name, value);
   Compiled_ = false;
 }
 
 void TWebScript::RemoveHostItem(std::string_view name) {
   if (Running_) return;
+  ForgetPrograms();
   Items_.RemoveHostItem(name);
   Compiled_ = false;
 }
 
 void TWebScript::ClearHostItems() {
   if (Running_) return;
+  ForgetPrograms();
   Items_.ClearHostItems();
   Compiled_ = false;
 }

@@ -18,28 +18,24 @@
 
 #include "rtl/component.h"
 #include "rtl/strings.h"
+#include "script/engine/compiled_programs.h"
 #include "script/engine/expr.h"
+#include "script/engine/frame_pool.h"
 #include "script/engine/function.h"
+#include "script/engine/handles.h"
 #include "script/engine/host_value.h"
 #include "script/engine/item_tables.h"
 #include "script/engine/msgs.h"
+#include "script/engine/outputs.h"
+#include "script/engine/plugins.h"
 #include "script/engine/token.h"
 
 namespace tarvel {
 
 class TTokenizer;
-struct TCallFrame;
 
 inline constexpr std::string_view kEngineName = "TWebScript";
 inline constexpr std::string_view kEngineVersion = "1.6.1";
-
-// A host object that a function library hands to scripts as an integer
-// handle (an open file, for example).
-class TwsObject {
-public:
-  virtual ~TwsObject();
-  bool AutoFree = false;  // freed by the engine at the end of each run
-};
 
 // Something attached to an engine (a function library, a function
 // component) that must let go of it before the engine is torn down.
@@ -98,7 +94,7 @@ public:
   // Bytes one string or array of a run may hold; 0 for no limit.
   void SetMaxMemory(uint64_t bytes) { MaxMemory_ = bytes; }
   // The loaded plugins; setting replaces the plugins every compilation loads.
-  const TStringList& Plugins() const { return LoadedPlugins_; }
+  const TStringList& Plugins() const { return Plugins_.Loaded(); }
   void SetPlugins(const TStrings& names);
   std::string Version() const { return std::string(kEngineVersion); }
   void SetVersion(std::string_view) {}  // the version is fixed
@@ -118,6 +114,20 @@ public:
   // Frees what the script's own variables hold (host items stay), so a big
   // value does not wait for the next run; nothing while a run is going on.
   void ReleaseVariables();
+  // Compile, or where compiled_programs.h allows it, take up again a kept
+  // program of the same text and settings; the outcome is read as after
+  // Compile. Does nothing while a run is in progress.
+  void CompileOrReuse();
+  // How many compiled programs CompileOrReuse keeps; 0 (the default) keeps
+  // none, and CompileOrReuse compiles every time.
+  // The count includes the program installed in the engine.
+  void SetKeptPrograms(int count);
+  int KeptPrograms() const { return KeptPrograms_; }
+  // How many compilations this engine has run (its hosts report how often
+  // a kept program spared one).
+  uint64_t CompileCount() const { return CompileCount_; }
+  // What the compilation in progress has depended on; the compiler notes it.
+  TCompileTrace& CompileTrace() { return Trace_; }
   // Installs a tree built in code in place of a compiled one (tests, hosts
   // that build their own trees); the engine counts as compiled, with an
   // empty message list. Takes ownership.
@@ -127,29 +137,25 @@ public:
   void RequestStop() { StopRequested_.store(true, std::memory_order_relaxed); }
   bool StopRequested() const { return StopRequested_.load(std::memory_order_relaxed); }
 
-  // --- Outputs ------------------------------------------------------------
-  void Send(std::string_view text);
-  void SendLn(std::string_view text);
+  // --- Outputs (outputs.h) --------------------------------------------------
+  void Send(std::string_view text) { Outputs_.Send(text); }
+  void SendLn(std::string_view text) { Outputs_.SendLn(text); }
   // Appends the bytes of IncludePath + name.
   void SendFile(std::string_view name);
-  int AddOutput();
-  void SetActiveOutput(int index);
-  int ActiveOutputIndex() const { return ActiveOutput_; }
-  int OutputCount() const { return static_cast<int>(Outputs_.size()); }
-  const std::string& GetOutput(int index) const;
-  void SetOutput(int index, std::string text);
+  int AddOutput() { return Outputs_.Add(); }
+  void SetActiveOutput(int index) { Outputs_.SetActive(index); }
+  int ActiveOutputIndex() const { return Outputs_.ActiveIndex(); }
+  int OutputCount() const { return Outputs_.Count(); }
+  const std::string& GetOutput(int index) const { return Outputs_.Get(index); }
+  void SetOutput(int index, std::string text) { Outputs_.Text(index) = std::move(text); }
   // The output for appending in place (the index checked as by GetOutput).
-  std::string& OutputText(int index);
+  std::string& OutputText(int index) { return Outputs_.Text(index); }
 
-  // --- Handles ------------------------------------------------------------
-  // Takes ownership; the handle is the first empty slot or a new one.
-  int AddHandle(std::unique_ptr<TwsObject> object);
-  // Raises ERTE "Invalid Handle." / "Handle Closed.".
-  TwsObject* GetHandle(int handle) const;
-  // Frees the object; an empty slot is left alone; a handle outside the
-  // table raises EStringListError.
-  void CloseHandle(int handle);
-  int HandleCount() const { return static_cast<int>(Handles_.size()); }
+  // --- Handles (handles.h) ----------------------------------------------------
+  int AddHandle(std::unique_ptr<TwsObject> object) { return Handles_.Add(std::move(object)); }
+  TwsObject* GetHandle(int handle) const { return Handles_.Get(handle); }
+  void CloseHandle(int handle) { Handles_.Close(handle); }
+  int HandleCount() const { return Handles_.Count(); }
 
   // --- Functions ----------------------------------------------------------
   // Takes ownership. Raises Exception "A function with this name (\"%s\")
@@ -181,11 +187,11 @@ public:
   // The table the compiler adds the script's variables and constants to.
   TDataItemTable& DataItems() { return Items_.DataItems; }
 
-  // --- Plugins ------------------------------------------------------------
+  // --- Plugins (plugins.h) -----------------------------------------------------
   void LoadPlugin(std::string_view name);
-  void UnloadPlugin(std::string_view name);
-  std::string GetPluginInfo(std::string_view name, std::string_view key);
-  std::string LoadedPluginAt(int index) const;
+  void UnloadPlugin(std::string_view name) { Plugins_.Unload(name); }
+  std::string GetPluginInfo(std::string_view name, std::string_view key) { return Plugins_.Info(name, key); }
+  std::string LoadedPluginAt(int index) const { return Plugins_.LoadedAt(index); }
 
   // --- State read by the compiler, the functions and the host ---------------
   TMsgs& Msgs() { return Msgs_; }
@@ -194,7 +200,10 @@ public:
   bool Running() const { return Running_.load(std::memory_order_acquire); }
   // The next Execute compiles again (the function table has changed under
   // the compiled tree).
-  void MarkNotCompiled() { Compiled_ = false; }
+  void MarkNotCompiled() {
+    Compiled_ = false;
+    ForgetPrograms();
+  }
   // Whether the engine's destructor has begun.
   bool TearingDown() const { return TearingDown_; }
   bool Compiling() const { return Compiling_; }
@@ -242,9 +251,19 @@ private:
   void EndRun();
   // Lets the object bridge, if any, release what it holds for this engine.
   void ReleaseBridgeObjects(bool discardBindings);
-  void LoadListedPlugins();
-  void UnloadAllPlugins();
-  void CheckOutputIndex(int index) const;
+  // Kept programs point at functions and host items: every change to those
+  // forgets them, the one installed included.
+  void ForgetPrograms();
+  TProgramKey ProgramKey() const;
+  bool IsProgramKey(const TProgramKey& key) const;
+  // Moves the installed program into the store, if it may be reused.
+  void KeepInstalledProgram();
+  bool MayResume(const TCompiledProgram& program, const TDataItemTable& items) const;
+  void Resume(std::unique_ptr<TCompiledProgram> program);
+  // Makes the engine as a compilation of the installed program left it.
+  void RestoreCompiledState();
+  // After a compilation: notes the installed program if it may be reused.
+  void NoteCompiledProgram(TProgramKey key);
 
   std::string IncludePath_;
   std::string PluginPath_;
@@ -257,6 +276,13 @@ private:
   TItemTables Items_;
   TFunctionTable Functions_;
   std::unique_ptr<TFuncExpr> RootExpr_;
+  // The installed program's record, while it may be reused; its Root and
+  // Items stay empty (the engine holds them).
+  std::unique_ptr<TCompiledProgram> Installed_;
+  TCompiledPrograms Programs_;
+  int KeptPrograms_ = 0;
+  TCompileTrace Trace_;
+  uint64_t CompileCount_ = 0;
   std::string ModuleName_{kMainModuleName};
   // Written by the running thread, read by any (Running).
   std::atomic<bool> Running_{false};
@@ -266,12 +292,9 @@ private:
   bool Bridged_ = false;
   bool TearingDown_ = false;
 
-  std::vector<std::string> Outputs_;
-  int ActiveOutput_ = 0;
-  std::vector<std::unique_ptr<TwsObject>> Handles_;  // an empty slot is null
-
-  TStringList LoadedPlugins_;  // key (full path in upper case) per loaded plugin
-  TStringList PluginsToLoad_;
+  TOutputs Outputs_;
+  TwsHandles Handles_;
+  TPluginManager Plugins_{*this};
 
   // Set by RequestStop from any thread; read by the running thread.
   std::atomic<bool> StopRequested_{false};
@@ -280,15 +303,9 @@ private:
   int TimeoutCountdown_ = 0;
   std::chrono::steady_clock::time_point Deadline_;
 
-  // Scratch space for calls made outside a call node's own (nested use of
-  // one node, the object bridge); taken and given back like a stack.
-  std::vector<std::unique_ptr<TCallFrame>> FramePool_;
-  friend class TPooledFrame;
+  TFramePool FramePool_;
 
   std::vector<TScriptClient*> Clients_;  // not owned
-  // The module whose code is adding functions: a plugin library while its
-  // "Load" runs, else null for the engine's own.
-  TModuleHandle LoadingModule_ = nullptr;
 };
 
 }  // namespace tarvel

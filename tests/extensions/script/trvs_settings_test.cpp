@@ -13,17 +13,18 @@ struct TSettingsCase {
   uint32_t Timeout;
   uint64_t MaxMemory;
   bool HideSource;
+  uint32_t CompiledPages;
 };
 
 TEST(trvs_settings, KeysOfTheTrvsSectionAndTheirDefaults) {
   const TSettingsCase cases[] = {
-      {"", false, 0, 256ull << 20, false},
-      {"[Server]\nTimeout=5\n", false, 0, 256ull << 20, false},
-      {"[trvs]\nObjectLibraries=1\nTimeout=30\nMaxMemory=256\nHideSource=1\n", true, 30, 256ull << 20,
-       true},
-      {"[TRVS]\ntimeout=0x10\nMaxMemory=0\n", false, 16, 0, false},
-      {"[trvs]\nTimeout=-3\nMaxMemory=lots\nHideSource=0\n", false, 0, 256ull << 20, false},
-      {"[trvs]\nMaxMemory=4096\n", false, 0, 4096ull << 20, false},
+      {"", false, 0, 256ull << 20, false, 8},
+      {"[Server]\nTimeout=5\n", false, 0, 256ull << 20, false, 8},
+      {"[trvs]\nObjectLibraries=1\nTimeout=30\nMaxMemory=256\nHideSource=1\nCompiledPages=0\n", true, 30,
+       256ull << 20, true, 0},
+      {"[TRVS]\ntimeout=0x10\nMaxMemory=0\n", false, 16, 0, false, 8},
+      {"[trvs]\nTimeout=-3\nMaxMemory=lots\nHideSource=0\nCompiledPages=-1\n", false, 0, 256ull << 20, false, 8},
+      {"[trvs]\nMaxMemory=4096\nCompiledPages=100\n", false, 0, 4096ull << 20, false, 100},
   };
   TempFolder folder;
   for (const TSettingsCase& c : cases) {
@@ -33,6 +34,7 @@ TEST(trvs_settings, KeysOfTheTrvsSectionAndTheirDefaults) {
     EXPECT_EQ(s.Timeout, c.Timeout) << c.File;
     EXPECT_EQ(s.MaxMemory, c.MaxMemory) << c.File;
     EXPECT_EQ(s.HideSource, c.HideSource) << c.File;
+    EXPECT_EQ(s.CompiledPages, c.CompiledPages) << c.File;
   }
 }
 
