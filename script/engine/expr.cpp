@@ -9,6 +9,7 @@
 #include "script/engine/control_flow.h"
 #include "script/engine/data_item.h"
 #include "script/engine/evaluate.h"
+#include "script/engine/fast_code.h"
 #include "script/engine/function.h"
 #include "script/engine/quick_type.h"
 #include "script/engine/script_errors.h"
@@ -157,9 +158,23 @@ TFuncExpr::~TFuncExpr() {
   for (int i = 0; i < Args_.Count(); ++i) delete Args_.Items(i);
 }
 
+void TFuncExpr::DropFastForm() {
+  FastForm_.reset();
+  FastFormBuilt_ = false;
+}
+
+TFastProgram* TFuncExpr::FastForm() {
+  if (!FastFormBuilt_) {
+    FastForm_ = CompileFastForm(*this);
+    FastFormBuilt_ = true;
+  }
+  return FastForm_.get();
+}
+
 void TFuncExpr::AddArg(std::unique_ptr<TExpr> e) {
   if (!e) return;
   Args_.Add(e.release());
+  DropFastForm();
   if (Frame_) Frame_->Invalidate();
   if (IsSet_) AppendShape_ = TAppendShape::Unknown;
 }
@@ -167,6 +182,7 @@ void TFuncExpr::AddArg(std::unique_ptr<TExpr> e) {
 void TFuncExpr::InsertArg(int index, std::unique_ptr<TExpr> e) {
   if (!e) return;
   Args_.Insert(index, e.release());
+  DropFastForm();
   if (Frame_) Frame_->Invalidate();
   if (IsSet_) AppendShape_ = TAppendShape::Unknown;
 }

@@ -20,6 +20,7 @@ namespace tarvel {
 
 class TWebScript;
 class TFunction;
+class TFastProgram;
 class TDataItem;
 struct TCallFrame;
 
@@ -102,10 +103,12 @@ public:
   TValue Eval() override;
   // Failures are raised as ERTE for the assigning call to record.
   void Assign(TValue v) override;
+  // Raises ERTE unless the item is an array with as many dimensions as
+  // the node has indexes.
+  void CheckShape() const;
 
 private:
   size_t Place();
-  void CheckShape() const;
   [[noreturn]] void ShapeFailure() const;
 
   std::vector<std::unique_ptr<TExpr>> Indexes_;  // owned
@@ -166,9 +169,17 @@ public:
   TFunction* Func;               // not owned: lives in the engine's function table
   TTypeCode ResultType;
 
+  // The fast form of the program this node is the root of (fast_code.h),
+  // built at its first run; null before, and for a tree the fast form
+  // does not take.
+  TFastProgram* FastForm();
+
 private:
   TArgList Args_;                      // owned nodes
   std::unique_ptr<TCallFrame> Frame_;  // scratch space reused by every call of this node
+  std::unique_ptr<TFastProgram> FastForm_;
+  bool FastFormBuilt_ = false;
+  void DropFastForm();
   // For a call of "SET": whether its arguments have the shape of an
   // append (append_in_place.h), looked at when it first runs and again
   // after its arguments change.
