@@ -7,7 +7,6 @@
 #include "script/engine/control_flow.h"
 #include "script/engine/data_item.h"
 #include "script/engine/evaluate.h"
-#include "script/engine/quick_call.h"
 #include "script/engine/quick_type.h"
 #include "script/engine/script_errors.h"
 #include "script/engine/type_of.h"
@@ -83,11 +82,6 @@ void Choose(TWebScript* engine, const TFunction& f, const TArgList& args, TCallF
   for (int i = 0; i < types.Count(); ++i)
     if (MayChangeType(*args.Items(i), bridged)) frame.Checked.emplace_back(args.Items(i), types.Get(i));
   frame.ChosenBridged = bridged;
-  // A shortcut takes a constant's type as fixed, which a handle is not.
-  bool handleConstant = false;
-  for (int i = 0; bridged && i < args.Count(); ++i)
-    handleConstant |= args.Items(i)->Kind() == TExprKind::Const && IsHandleConstant(*args.Items(i));
-  if (!handleConstant) PlanQuick(f, args, effective, frame);
   frame.CachedFunc = &f;
 }
 

@@ -150,9 +150,7 @@ void TArrayExpr::Assign(TValue v) {
 TFuncExpr::TFuncExpr(TWebScript* engine, std::string_view name, const TSourcePos& pos)
     : TExpr(TExprKind::Call, engine, UpperCase(name), pos),
       Func(engine->FindFunction(name)),
-      ResultType(Func ? Func->ResultType : tcVoid),
-      IsSet_(Func && typeid(*Func) == typeid(TSetFunc)),
-      AppendShape_(IsSet_ ? TAppendShape::Unknown : TAppendShape::No) {}
+      ResultType(Func ? Func->ResultType : tcVoid) {}
 
 TFuncExpr::~TFuncExpr() {
   for (int i = 0; i < Args_.Count(); ++i) delete Args_.Items(i);
@@ -176,7 +174,6 @@ void TFuncExpr::AddArg(std::unique_ptr<TExpr> e) {
   Args_.Add(e.release());
   DropFastForm();
   if (Frame_) Frame_->Invalidate();
-  if (IsSet_) AppendShape_ = TAppendShape::Unknown;
 }
 
 void TFuncExpr::InsertArg(int index, std::unique_ptr<TExpr> e) {
@@ -184,7 +181,6 @@ void TFuncExpr::InsertArg(int index, std::unique_ptr<TExpr> e) {
   Args_.Insert(index, e.release());
   DropFastForm();
   if (Frame_) Frame_->Invalidate();
-  if (IsSet_) AppendShape_ = TAppendShape::Unknown;
 }
 
 }  // namespace tarvel

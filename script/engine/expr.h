@@ -162,8 +162,7 @@ public:
   TValue Eval() override;
   // Eval into result (emptied first), sparing a temporary: a call that
   // evaluates an argument call puts its value straight where it is needed.
-  // Defined in evaluate.h, so that a caller's copy runs the shortcuts
-  // (quick_call.h) without another call.
+  // Defined in evaluate.h.
   inline void EvalInto(TValue& result);
 
   TFunction* Func;               // not owned: lives in the engine's function table
@@ -180,17 +179,8 @@ private:
   std::unique_ptr<TFastProgram> FastForm_;
   bool FastFormBuilt_ = false;
   void DropFastForm();
-  // For a call of "SET": whether its arguments have the shape of an
-  // append (append_in_place.h), looked at when it first runs and again
-  // after its arguments change.
-  enum class TAppendShape : uint8_t { No, Unknown, Yes };
-  inline bool TryAppendInPlace();  // defined in evaluate.h
-  friend struct TQuickCalls;  // quick_call.cpp reads the arguments and the frame
-  // What EvalInto does once the checks before a call are made and no
-  // shortcut applies.
+  // What EvalInto does once the checks before a call are made.
   void CallGeneral(TValue& result);
-  bool IsSet_ = false;
-  TAppendShape AppendShape_ = TAppendShape::No;
 };
 
 }  // namespace tarvel
