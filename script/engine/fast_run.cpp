@@ -110,7 +110,7 @@ private:
     CheckInteger(i, r);
   }
 
-  void Step(const TFastInstr& i) {
+  [[gnu::always_inline]] void Step(const TFastInstr& i) {
     using O = TFastOp;
     switch (i.Op) {
       case O::AddII: return IntegerArith(i, [](int32_t a, int32_t b, int32_t* r) { return __builtin_add_overflow(a, b, r); });
