@@ -111,7 +111,10 @@ enum class TCtrlOp : uint8_t {
   Loop,      // the checks of a loop pass (stop request, time-out), then jump to Target
   ForEnter,  // the FOR loop Slot starts; when its arguments do not fit, the tree runs it and we go to Target
   ForTest,   // the counter outside the range: jump to Target
-  ForStep,   // the counter steps (the loop ends past the integer range: jump to Target)
+  // The counter steps and is tested: past the integer range or out of
+  // range, jump to Target; else the checks of a loop pass (stop request,
+  // time-out), and jump to Top.
+  ForStep,
   Exit,      // the run ends successfully
   Mark,      // an empty block: the place the run is at (a time-out reports it)
 };
@@ -122,6 +125,7 @@ struct TCtrlInstr {
   int32_t Target = -1;
   int32_t Seg = -1;
   int32_t Slot = -1;
+  int32_t Top = -1;
   // For an instruction that runs tree code: where "break" and "continue"
   // raised there go; -1 outside any loop of the fast form.
   int32_t Break = -1;

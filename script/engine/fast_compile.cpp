@@ -192,8 +192,7 @@ private:
     int32_t top = Emit({.Op = TCtrlOp::ForTest, .Slot = slot, .Node = &node});
     Loops_.emplace_back();
     Block(node, 4);
-    int32_t next = Emit({.Op = TCtrlOp::ForStep, .Slot = slot, .Node = &node});
-    Emit({.Op = TCtrlOp::Loop, .Target = top, .Node = &node});
+    int32_t next = Emit({.Op = TCtrlOp::ForStep, .Slot = slot, .Top = top + 1, .Node = &node});
     EndLoop(next, Here());
     for (int32_t at : {enter, top, next}) P_.Code[size_t(at)].Target = Here();
   }

@@ -315,7 +315,18 @@ private:
           break;
         case TCtrlOp::ForEnter: pc = ForEnter(i) ? pc + 1 : i.Target; break;
         case TCtrlOp::ForTest: pc = ForTest(i) ? pc + 1 : i.Target; break;
-        case TCtrlOp::ForStep: pc = ForStep(i) ? pc + 1 : i.Target; break;
+        case TCtrlOp::ForStep:
+          if (!ForStep(i)) {
+            pc = i.Target;
+            break;
+          }
+          if (!ForTest(i)) {
+            pc = i.Target;
+            break;
+          }
+          Engine_.LoopPass();  // as a pass of the tree's loop begins
+          pc = i.Top;
+          break;
         case TCtrlOp::Exit: pc = size; break;
         case TCtrlOp::Mark: Engine_.SetCurrentPos(i.Node->Pos); ++pc; break;
       }
