@@ -15,7 +15,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 webscript="${1:-${WEBSCRIPT:-$here/../../build/release/bin/webscript}}"
 runs="${BENCH_RUNS:-3}"
 limit="${BENCH_TIMEOUT:-60}"
-read -r -a workloads <<<"${BENCH_WORKLOADS:-sum_mod count_pairs append array_fill sqrt_sum count_up sorted_find}"
+read -r -a workloads <<<"${BENCH_WORKLOADS:-sum_mod count_pairs append array_fill sqrt_sum count_up sorted_find build_lines copy_pos grid_sum float_formula}"
 # Workloads that use host objects run with the object libraries attached.
 declare -A webscript_options=([sorted_find]=--objects)
 

@@ -8,14 +8,8 @@
 // constant node, and which argument types may differ next time (those of
 // variables and array elements, and of constants while an object bridge
 // may take an integer for a handle; a call's type is its declared result).
-//
-// For the most common calls the choice also settles a shortcut: operators
-// whose function works on values alone, assignment and IF. While the types
-// of the data items among the arguments stay as they were, the call node
-// runs the shortcut and skips the frame altogether.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -27,17 +21,10 @@
 
 namespace tarvel {
 
-// Runs a call node's shortcut; false, with nothing done, when a data
-// item's type has changed since the choice.
-using TQuickRun = bool (*)(TFuncExpr& node, TValue& result);
-
 struct TCallFrame {
-  static constexpr int kMaxQuickArgs = TValueArgs::kMax;
-
   // Forgets the choice (the arguments or the function changed).
   void Invalidate() {
     CachedFunc = nullptr;
-    QuickRun = nullptr;
   }
 
   const TFunction* CachedFunc = nullptr;  // not owned; null: nothing chosen yet
@@ -52,14 +39,6 @@ struct TCallFrame {
   std::vector<std::pair<TExpr*, TConstExpr*>> Evaluated;
   std::vector<std::unique_ptr<TConstExpr>> Slots;  // owned, one per evaluated argument
   bool Busy = false;                      // a call through this frame is in progress
-
-  // The shortcut (quick_call.h), null when there is none; the function's
-  // op when it works on values; per argument that reads a data item, the
-  // item's type the choice was made for.
-  TQuickRun QuickRun = nullptr;
-  TValueOp QuickOp = nullptr;
-  uint8_t QuickResultKinds = 0;  // the kinds of result that pass the op's result check, as bits by kind
-  std::array<TTypeCode, kMaxQuickArgs> QuickType{};
 };
 
 }  // namespace tarvel

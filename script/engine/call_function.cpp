@@ -3,10 +3,10 @@
 #include <string>
 
 #include "script/engine/call_frame.h"
+#include "script/engine/call_patterns.h"
 #include "script/engine/control_flow.h"
 #include "script/engine/data_item.h"
 #include "script/engine/evaluate.h"
-#include "script/engine/quick_call.h"
 #include "script/engine/quick_type.h"
 #include "script/engine/script_errors.h"
 #include "script/engine/type_of.h"
@@ -16,20 +16,6 @@
 namespace tarvel {
 
 namespace {
-
-// The type a call sees for an argument node. The node classes that the
-// kinds stand for are read directly: this runs for every argument of every
-// call.
-[[gnu::always_inline]] inline TTypeCode ArgumentType(const TExpr& e, bool bridged) {
-  switch (e.Kind()) {
-    case TExprKind::Var: return static_cast<const TVarExpr&>(e).Item->Type | tcVar;
-    case TExprKind::Array: return static_cast<const TVarExpr&>(e).Item->Type | tcVar | tcArray;
-    case TExprKind::Call: return static_cast<const TFuncExpr&>(e).ResultType | tcFunc;
-    case TExprKind::Const: return QuickTypeOf(static_cast<const TConstExpr&>(e).Value, true, bridged);
-    case TExprKind::Other: break;
-  }
-  return e.GetType();
-}
 
 bool IsHandleConstant(const TExpr& e) {
   const TValue& v = static_cast<const TConstExpr&>(e).Value;
@@ -44,12 +30,6 @@ bool MayChangeType(const TExpr& e, bool bridged) {
     case TExprKind::Const: return bridged && IsHandleConstant(e);
     default: return true;
   }
-}
-
-TTypes ArgumentTypes(const TArgList& args, bool bridged) {
-  TTypes t(args.Count());
-  for (int i = 0; i < args.Count(); ++i) t.Set(i, ArgumentType(*args.Items(i), bridged));
-  return t;
 }
 
 [[noreturn]] void BadArguments(const TFunction& f, const TTypes& args) {
@@ -102,11 +82,6 @@ void Choose(TWebScript* engine, const TFunction& f, const TArgList& args, TCallF
   for (int i = 0; i < types.Count(); ++i)
     if (MayChangeType(*args.Items(i), bridged)) frame.Checked.emplace_back(args.Items(i), types.Get(i));
   frame.ChosenBridged = bridged;
-  // A shortcut takes a constant's type as fixed, which a handle is not.
-  bool handleConstant = false;
-  for (int i = 0; bridged && i < args.Count(); ++i)
-    handleConstant |= args.Items(i)->Kind() == TExprKind::Const && IsHandleConstant(*args.Items(i));
-  if (!handleConstant) PlanQuick(f, args, effective, frame);
   frame.CachedFunc = &f;
 }
 
@@ -136,6 +111,20 @@ private:
 };
 
 }  // namespace
+
+TTypes ArgumentTypes(const TArgList& args, bool bridged) {
+  TTypes t(args.Count());
+  for (int i = 0; i < args.Count(); ++i) t.Set(i, ArgumentType(*args.Items(i), bridged));
+  return t;
+}
+
+int FindPattern(const TFunction& f, const TTypes& args, TTypes& effective) {
+  try {
+    return ChoosePattern(f, args, effective);
+  } catch (const ERTE&) {
+    return -1;
+  }
+}
 
 void TWebScript::CallWithFrame(TFunction& f, const TArgList& args, TValue& result, TCallFrame& frame) {
   TFrameUse use(frame);

@@ -3,7 +3,6 @@
 // virtual call and without an extra copy of the value.
 #pragma once
 
-#include "script/engine/append_in_place.h"
 #include "script/engine/call_frame.h"
 #include "script/engine/data_item.h"
 #include "script/engine/expr.h"
@@ -12,21 +11,10 @@
 
 namespace tarvel {
 
-inline bool TFuncExpr::TryAppendInPlace() {
-  if (AppendShape_ == TAppendShape::Unknown)
-    AppendShape_ = HasAppendShape(*this) ? TAppendShape::Yes : TAppendShape::No;
-  if (AppendShape_ != TAppendShape::Yes) return false;
-  // The shape also fits "n := n + 1": numbers leave at the cheapest test.
-  const TDataItem& target = *static_cast<const TVarExpr*>(Args_.Items(0))->Item;
-  return target.Value.Kind() == TValueKind::String && AppendInPlace(*this);
-}
-
 inline void TFuncExpr::EvalInto(TValue& result) {
   if (!result.IsEmpty()) result.Clear();
   try {
     Engine->BeforeCall(*this);
-    if (AppendShape_ != TAppendShape::No && TryAppendInPlace()) return;
-    if (Frame_ && Frame_->QuickRun && Frame_->QuickRun(*this, result)) return;
     CallGeneral(result);
   } catch (...) {
     Engine->CallFailed(*this);

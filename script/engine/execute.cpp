@@ -4,6 +4,7 @@
 
 #include "script/engine/compile_program.h"
 #include "script/engine/control_flow.h"
+#include "script/engine/fast_code.h"
 #include "script/engine/memory_limit.h"
 #include "script/engine/script_errors.h"
 #include "script/engine/type_of.h"
@@ -75,7 +76,14 @@ bool TWebScript::Execute() {
     if (Msgs_.HasErrors() || !RootExpr_) Msgs_.AddFailure("Script compiled with errors. Can't execute!");
     Items_.ClearScriptVariables();
     if (Timeout_ != 0) ArmTimeout();
-    RootExpr_->Eval();
+    // The hooks watch every call and every assignment, which only the
+    // tree makes one by one.
+    TFastProgram* fast = OnDebug || OnVarChange || !FastFormEnabled ? nullptr : RootExpr_->FastForm();
+    if (fast) {
+      RunFastForm(*this, *fast);
+    } else {
+      RootExpr_->Eval();
+    }
     return true;
   } catch (const EExit&) {
     return true;

@@ -9,6 +9,7 @@
 #include "script/engine/control_flow.h"
 #include "script/engine/data_item.h"
 #include "script/engine/evaluate.h"
+#include "script/engine/fast_code.h"
 #include "script/engine/function.h"
 #include "script/engine/quick_type.h"
 #include "script/engine/script_errors.h"
@@ -149,26 +150,37 @@ void TArrayExpr::Assign(TValue v) {
 TFuncExpr::TFuncExpr(TWebScript* engine, std::string_view name, const TSourcePos& pos)
     : TExpr(TExprKind::Call, engine, UpperCase(name), pos),
       Func(engine->FindFunction(name)),
-      ResultType(Func ? Func->ResultType : tcVoid),
-      IsSet_(Func && typeid(*Func) == typeid(TSetFunc)),
-      AppendShape_(IsSet_ ? TAppendShape::Unknown : TAppendShape::No) {}
+      ResultType(Func ? Func->ResultType : tcVoid) {}
 
 TFuncExpr::~TFuncExpr() {
   for (int i = 0; i < Args_.Count(); ++i) delete Args_.Items(i);
 }
 
+void TFuncExpr::DropFastForm() {
+  FastForm_.reset();
+  FastFormBuilt_ = false;
+}
+
+TFastProgram* TFuncExpr::FastForm() {
+  if (!FastFormBuilt_) {
+    FastForm_ = CompileFastForm(*this);
+    FastFormBuilt_ = true;
+  }
+  return FastForm_.get();
+}
+
 void TFuncExpr::AddArg(std::unique_ptr<TExpr> e) {
   if (!e) return;
   Args_.Add(e.release());
+  DropFastForm();
   if (Frame_) Frame_->Invalidate();
-  if (IsSet_) AppendShape_ = TAppendShape::Unknown;
 }
 
 void TFuncExpr::InsertArg(int index, std::unique_ptr<TExpr> e) {
   if (!e) return;
   Args_.Insert(index, e.release());
+  DropFastForm();
   if (Frame_) Frame_->Invalidate();
-  if (IsSet_) AppendShape_ = TAppendShape::Unknown;
 }
 
 }  // namespace tarvel

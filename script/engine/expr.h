@@ -20,6 +20,7 @@ namespace tarvel {
 
 class TWebScript;
 class TFunction;
+class TFastProgram;
 class TDataItem;
 struct TCallFrame;
 
@@ -102,10 +103,12 @@ public:
   TValue Eval() override;
   // Failures are raised as ERTE for the assigning call to record.
   void Assign(TValue v) override;
+  // Raises ERTE unless the item is an array with as many dimensions as
+  // the node has indexes.
+  void CheckShape() const;
 
 private:
   size_t Place();
-  void CheckShape() const;
   [[noreturn]] void ShapeFailure() const;
 
   std::vector<std::unique_ptr<TExpr>> Indexes_;  // owned
@@ -159,27 +162,25 @@ public:
   TValue Eval() override;
   // Eval into result (emptied first), sparing a temporary: a call that
   // evaluates an argument call puts its value straight where it is needed.
-  // Defined in evaluate.h, so that a caller's copy runs the shortcuts
-  // (quick_call.h) without another call.
+  // Defined in evaluate.h.
   inline void EvalInto(TValue& result);
 
   TFunction* Func;               // not owned: lives in the engine's function table
   TTypeCode ResultType;
 
+  // The fast form of the program this node is the root of (fast_code.h),
+  // built at its first run; null before, and for a tree the fast form
+  // does not take.
+  TFastProgram* FastForm();
+
 private:
   TArgList Args_;                      // owned nodes
   std::unique_ptr<TCallFrame> Frame_;  // scratch space reused by every call of this node
-  // For a call of "SET": whether its arguments have the shape of an
-  // append (append_in_place.h), looked at when it first runs and again
-  // after its arguments change.
-  enum class TAppendShape : uint8_t { No, Unknown, Yes };
-  inline bool TryAppendInPlace();  // defined in evaluate.h
-  friend struct TQuickCalls;  // quick_call.cpp reads the arguments and the frame
-  // What EvalInto does once the checks before a call are made and no
-  // shortcut applies.
+  std::unique_ptr<TFastProgram> FastForm_;
+  bool FastFormBuilt_ = false;
+  void DropFastForm();
+  // What EvalInto does once the checks before a call are made.
   void CallGeneral(TValue& result);
-  bool IsSet_ = false;
-  TAppendShape AppendShape_ = TAppendShape::No;
 };
 
 }  // namespace tarvel

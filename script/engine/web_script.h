@@ -101,6 +101,10 @@ public:
 
   TVarChangeEvent OnVarChange;
   TDebugEvent OnDebug;
+  // Whether runs take the fast form of the compiled tree where it applies;
+  // off, every run evaluates the tree node by node (as with OnDebug set).
+  // Both ways give the same outputs, messages and variables.
+  bool FastFormEnabled = true;
 
   // --- Compiling and running --------------------------------------------
   // Compiles Text; the outcome is Msgs().HasErrors(). Does nothing while a

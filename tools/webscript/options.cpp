@@ -11,14 +11,15 @@ namespace tarvel::webscript {
 const char* const kUsage =
     "usage: webscript [--mode normal|asp|comment] [--include-path DIR] [--plugin-path DIR]\n"
     "                 [--timeout SECONDS] [--max-memory MB] [--no-libs] [--objects] [--dump-tree]\n"
-    "                 FILE|-\n"
+    "                 [--tree] FILE|-\n"
     "Compiles FILE (or standard input for -) and runs it; output 0 goes to standard output,\n"
     "messages to standard error. Include files and SendFile read from the script's folder\n"
     "unless --include-path names another; --dump-tree prints the compiled tree instead of\n"
     "running it; --no-libs leaves out the utility and file libraries; --max-memory caps\n"
     "the megabytes one string or array may hold (default: no cap); --objects gives the\n"
     "script the object libraries, as ObjectLibraries=1 gives them to pages\n"
-    "(c := TComponent.Create(Page)).\n"
+    "(c := TComponent.Create(Page)); --tree runs the compiled tree node by node instead of\n"
+    "its fast form (the two give the same results; for comparing them).\n"
     "Exit status: 0 ran to the end or \"exit\", 1 compilation errors, 2 the run failed,\n"
     "3 usage or file errors.\n";
 
@@ -66,6 +67,7 @@ bool TakeOption(const std::vector<std::string>& args, size_t& i, TOptions& o) {
   if (arg == "--no-libs") return o.NoLibs = true;
   if (arg == "--objects") return o.Objects = true;
   if (arg == "--dump-tree") return o.DumpTree = true;
+  if (arg == "--tree") return o.TreeOnly = true;
   if (arg == "--help" || arg == "-h") return o.Help = true;
   for (const TValueOption& option : kValueOptions) {
     if (arg == option.Name) {

@@ -1,7 +1,7 @@
 // The command line of bin/webscript:
 //   webscript [--mode normal|asp|comment] [--include-path DIR]
 //             [--plugin-path DIR] [--timeout SECONDS] [--no-libs]
-//             [--objects] [--dump-tree] FILE|-
+//             [--objects] [--dump-tree] [--tree] FILE|-
 #pragma once
 
 #include <cstdint>
@@ -24,6 +24,7 @@ struct TOptions {
   bool NoLibs = false;
   bool Objects = false;  // the object libraries, with Page, as a page gets them
   bool DumpTree = false;
+  bool TreeOnly = false;  // run without the fast form
   bool Help = false;
   std::string File;  // "-" for standard input
 };

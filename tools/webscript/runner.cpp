@@ -43,6 +43,7 @@ void Configure(TWebScript& engine, const TOptions& o, std::string_view text) {
   if (o.PluginPath) engine.SetPluginPath(*o.PluginPath);
   engine.SetTimeout(o.Timeout);
   engine.SetMaxMemory(o.MaxMemory);
+  engine.FastFormEnabled = !o.TreeOnly;
   if (!o.NoLibs) AttachStandardLibs(&engine, engine);  // the engine owns and frees them
 }
 
