@@ -1,6 +1,7 @@
 #include "db/odbc_connection.h"
 
 #include <memory>
+#include <mutex>
 
 namespace tarvel::odbc {
 
@@ -58,6 +59,13 @@ void TConnection::Connect(const std::string& ConnectString, bool ReadOnly) {
   if (ConnectString.size() > kMaxConnectString)
     throw EDatabaseError("Connecting failed: the connection string is too long");
   std::string text = ConnectString;
+  // One connect at a time in the whole process: the driver manager's
+  // installer library shares static buffers between connects, and failed
+  // connects to the SQLite driver on several threads at once were seen to
+  // corrupt the heap. A slow connect to an unreachable server therefore
+  // holds the others back until its login time-out.
+  static std::mutex connecting;
+  std::lock_guard<std::mutex> one(connecting);
   SQLRETURN result = SQLDriverConnect(FHandle.Get(), nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
                                       static_cast<SQLSMALLINT>(text.size()), nullptr, 0, nullptr,
                                       SQL_DRIVER_NOPROMPT);
