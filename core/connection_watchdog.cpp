@@ -11,9 +11,9 @@ struct TConnectionWatchdog::TEntry {
   int Fd;
   std::string Peer;
   TPhase Phase = Fresh;
-  TClock::time_point Since;         // connection start or end of the last response
-  TClock::time_point RequestStart;  // the request line's arrival
-  TClock::time_point BodyStart;     // the header's completion
+  TClock::time_point Since{};         // connection start or end of the last response
+  TClock::time_point RequestStart{};  // the request line's arrival
+  TClock::time_point BodyStart{};     // the header's completion
   uint64_t BodyBytes = 0;
 };
 

@@ -56,7 +56,9 @@ TEST_F(core_Framing, AmbiguousBodyLengthsAre400AndClose) {
     std::string reply = RawExchange(Server->Port(), c.Request, 4000);
     EXPECT_LT(Clock::now() - started, std::chrono::seconds(2)) << c.Name << ": the connection is closed";
     EXPECT_EQ(reply.rfind("HTTP/1.1 400 ", 0), 0u) << c.Name << " gave " << reply.substr(0, 40);
-    if (c.ByTheEngine) EXPECT_EQ(CountOf(reply, "HTTP/1.1 "), 1u) << c.Name << ": one answer, one header block";
+    if (c.ByTheEngine) {
+      EXPECT_EQ(CountOf(reply, "HTTP/1.1 "), 1u) << c.Name << ": one answer, one header block";
+    }
     EXPECT_EQ(reply.find("hidden"), std::string::npos) << c.Name;
   }
   EXPECT_EQ(Client().Post("/probe/echo", "a=1").Status, 200);
