@@ -1,5 +1,6 @@
 #include "core/redis_pool.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace tarvel {

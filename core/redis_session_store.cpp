@@ -7,9 +7,9 @@ namespace tarvel {
 
 namespace {
 
-// Connections to Redis. Few, since the requests that run at once share
-// round trips on them; more than one, so one batch can be on its way
-// while another one's replies are read.
+// Connections to Redis. One: the requests that run at once share its round
+// trips, and the fewer the lanes, the more requests a round trip serves
+// (measured: one lane served as many requests a second as two, or more).
 constexpr size_t kConnections = 1;
 
 // Also looks into arrays: a command refused inside a transaction shows
