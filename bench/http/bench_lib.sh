@@ -102,3 +102,70 @@ start_script_site() {
   "$tarvel" --console --root "$site" 2>>"$site/logs/tarvel.out" &
   pids+=($!)
 }
+
+# The median of the numbers on standard input, one a line.
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# Sets $php_fpm to the php-fpm program, failing when there is none. Debian
+# names it after the PHP version (php-fpm8.2).
+require_php_fpm() {
+  php_fpm=$(command -v php-fpm 2>/dev/null || { ls /usr/sbin/php-fpm[0-9]* 2>/dev/null || true; } | sort -V | tail -n 1)
+  [[ -n "$php_fpm" ]] || { say "php-fpm is not installed (scripts/install-bench-deps.sh installs it)"; exit 1; }
+}
+
+# Starts php-fpm with a static pool of $children workers (its pool section
+# NAME, with the lines POOL_LINES added) and nginx on PORT in front of it,
+# serving .php pages from DOCROOT; their configurations go to CONF_DIR,
+# sockets and logs to $work/logs. No access log, one worker per core:
+# nginx as a site would run it.
+#   start_php_site CONF_DIR DOCROOT PORT NAME POOL_LINES
+start_php_site() {
+  local conf=$1 docroot=$2 port=$3 name=$4 pool_lines=$5
+  mkdir -p "$conf" "$work/logs"
+  cat >"$conf/php-fpm.conf" <<CONF
+[global]
+pid = $work/logs/php-fpm.pid
+error_log = $work/logs/php-fpm.log
+daemonize = no
+[$name]
+user = $(id -un)
+listen = $work/logs/php-fpm.sock
+; nginx workers may run as another user than the master.
+listen.mode = 0666
+pm = static
+pm.max_children = $children
+$pool_lines
+CONF
+  cat >"$conf/nginx.conf" <<CONF
+$(nginx_user_line)
+worker_processes auto;
+daemon off;
+pid $work/logs/nginx.pid;
+error_log $work/logs/nginx-error.log;
+events { worker_connections 1024; }
+http {
+  access_log off;
+$(nginx_temp_paths "$work/logs")
+  upstream php { server unix:$work/logs/php-fpm.sock; keepalive 16; }
+  server {
+    listen 127.0.0.1:$port;
+    root $docroot;
+    location ~ \.php\$ {
+      include /etc/nginx/fastcgi_params;
+      fastcgi_param SCRIPT_FILENAME \$document_root\$fastcgi_script_name;
+      fastcgi_keep_conn on;
+      fastcgi_pass php;
+    }
+  }
+}
+CONF
+  # php-fpm refuses to run as root unless told it may.
+  local as_root=()
+  [[ $(id -u) -ne 0 ]] || as_root=(--allow-to-run-as-root)
+  "$php_fpm" --fpm-config "$conf/php-fpm.conf" --nodaemonize "${as_root[@]}" 2>>"$work/logs/php-fpm.out" &
+  pids+=($!)
+  for _ in $(seq 100); do [[ -S "$work/logs/php-fpm.sock" ]] && break; sleep 0.1; done
+  [[ -S "$work/logs/php-fpm.sock" ]] || { say "php-fpm did not start"; cat "$work/logs/php-fpm.log" >&2; exit 1; }
+  "$(command -v nginx || echo /usr/sbin/nginx)" -c "$conf/nginx.conf" -e "$work/logs/nginx-error.log" &
+  pids+=($!)
+}

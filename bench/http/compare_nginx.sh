@@ -97,7 +97,6 @@ run() {
        END { print rps, errors + 0 }' <<<"$out"
 }
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 echo "2 KB static file, wrk $threads threads, ${seconds}s per run, $rounds rounds per count taking turns, $(nproc) cores"
 echo "load before: $(uptime | sed 's/.*load average: //')"

@@ -33,12 +33,6 @@ for f in "$tarvel" "$build/lib/tarvel/TarvelCore.so" "$build/lib/tarvel/trvs.so"
   [[ -e "$f" ]] || { echo "compare_php: $f is not built" >&2; exit 1; }
 done
 
-# Debian names the program after the PHP version (php-fpm8.2).
-find_php_fpm() {
-  command -v php-fpm 2>/dev/null && return
-  { ls /usr/sbin/php-fpm[0-9]* 2>/dev/null || true; } | sort -V | tail -n 1
-}
-
 # "Cookie: NAME=VALUE" of a new session on the server at URL.
 session_cookie() {
   curl -s -D - -o /dev/null "$1" | awk -F'[:;] *' 'tolower($1) == "set-cookie" { print "Cookie: " $2; exit }'
@@ -61,9 +55,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 "$here/../../scripts/install-bench-deps.sh"
 bench_name=compare_php
 source "$here/bench_lib.sh"
-nginx_bin=$(command -v nginx || echo /usr/sbin/nginx)
-php_fpm=$(find_php_fpm)
-[[ -n "$php_fpm" ]] || { say "php-fpm is not installed (scripts/install-bench-deps.sh installs it)"; exit 1; }
+require_php_fpm
 chmod 755 "$work"
 
 rounds=${ROUNDS:-3}
@@ -111,59 +103,12 @@ tarvel_root "$work" "$tarvel_port" 8
 compiling_port=$(free_port)
 tarvel_root "$work/compiling" "$compiling_port" 0
 
-cat > "$work/conf/php-fpm.conf" <<CONF
-[global]
-pid = $work/logs/php-fpm.pid
-error_log = $work/logs/php-fpm.log
-daemonize = no
-[bench]
-user = $(id -un)
-listen = $work/logs/php-fpm.sock
-; nginx workers may run as another user than the master.
-listen.mode = 0666
-pm = static
-pm.max_children = $children
-php_admin_value[session.save_path] = $work/sessions
-php_admin_value[session.use_strict_mode] = 1
-CONF
-
-# No access log, one worker per core: nginx as a site would run it.
-cat > "$work/conf/nginx.conf" <<CONF
-worker_processes auto;
-daemon off;
-pid $work/logs/nginx.pid;
-error_log $work/logs/nginx-error.log;
-events { worker_connections 1024; }
-http {
-  access_log off;
-$(nginx_temp_paths "$work/logs")
-  upstream php { server unix:$work/logs/php-fpm.sock; keepalive 16; }
-  server {
-    listen 127.0.0.1:$nginx_port;
-    root $work/htdocs;
-    location ~ \.php\$ {
-      include /etc/nginx/fastcgi_params;
-      fastcgi_param SCRIPT_FILENAME \$document_root\$fastcgi_script_name;
-      fastcgi_keep_conn on;
-      fastcgi_pass php;
-    }
-  }
-}
-CONF
-
 "$tarvel" --console --root "$work" 2>>"$work/logs/tarvel.out" &
 pids+=($!)
 "$tarvel" --console --root "$work/compiling" 2>>"$work/logs/tarvel-compiling.out" &
 pids+=($!)
-# php-fpm refuses to run as root unless told it may.
-as_root=()
-[[ $(id -u) -ne 0 ]] || as_root=(--allow-to-run-as-root)
-"$php_fpm" --fpm-config "$work/conf/php-fpm.conf" --nodaemonize "${as_root[@]}" 2>>"$work/logs/php-fpm.out" &
-pids+=($!)
-for _ in $(seq 100); do [[ -S "$work/logs/php-fpm.sock" ]] && break; sleep 0.1; done
-[[ -S "$work/logs/php-fpm.sock" ]] || { say "php-fpm did not start"; cat "$work/logs/php-fpm.log" >&2; exit 1; }
-"$nginx_bin" -c "$work/conf/nginx.conf" -e "$work/logs/nginx-error.log" &
-pids+=($!)
+start_php_site "$work/conf" "$work/htdocs" "$nginx_port" bench \
+  $'php_admin_value[session.save_path] = '"$work/sessions"$'\nphp_admin_value[session.use_strict_mode] = 1'
 tarvel_url="http://127.0.0.1:$tarvel_port/bench.trvs?name=Ada"
 php_url="http://127.0.0.1:$nginx_port/bench.php?name=Ada"
 compiling_url="http://127.0.0.1:$compiling_port/bench.trvs?name=Ada"
@@ -175,8 +120,6 @@ php_bytes=$(curl -s "$php_url" | wc -c)
 echo "script page: parameter, session counter, 100-row table; $connections connections," \
   "$threads wrk threads, ${seconds}s each, $rounds rounds, $(nproc) cores, $children PHP workers"
 echo "page size: tarvel $tarvel_bytes bytes, php $php_bytes bytes; load: $(cut -d' ' -f1-3 /proc/loadavg)"
-
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 tarvel_runs=() compiling_runs=() php_runs=()
 for round in $(seq "$rounds"); do

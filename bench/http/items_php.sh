@@ -30,8 +30,7 @@ bench_name=items_php
 source "$here/bench_lib.sh"
 require_script_server "$build"
 require_tools wrk curl sqlite3 nginx
-php_fpm=$(command -v php-fpm 2>/dev/null || { ls /usr/sbin/php-fpm[0-9]* 2>/dev/null || true; } | sort -V | tail -n 1)
-[[ -n "$php_fpm" ]] || { say "php-fpm is not installed (scripts/install-bench-deps.sh installs it)"; exit 1; }
+require_php_fpm
 chmod 755 "$work"
 
 # The database: the demo's ITEMS table with 100 rows.
@@ -84,53 +83,8 @@ $n = count($rows);
 </html>
 PAGE
 
-cat >"$work/php/php-fpm.conf" <<CONF
-[global]
-pid = $work/logs/php-fpm.pid
-error_log = $work/logs/php-fpm.log
-daemonize = no
-[items]
-user = $(id -un)
-listen = $work/logs/php-fpm.sock
-listen.mode = 0666
-pm = static
-pm.max_children = $children
-env[ITEMS_DB] = $work/site/data/shop.db
-CONF
-
 nginx_port=$(free_port)
-cat >"$work/php/nginx.conf" <<CONF
-$(nginx_user_line)
-worker_processes auto;
-daemon off;
-pid $work/logs/nginx.pid;
-error_log $work/logs/nginx-error.log;
-events { worker_connections 1024; }
-http {
-  access_log off;
-$(nginx_temp_paths "$work/logs")
-  upstream php { server unix:$work/logs/php-fpm.sock; keepalive 16; }
-  server {
-    listen 127.0.0.1:$nginx_port;
-    root $work/php;
-    location ~ \.php\$ {
-      include /etc/nginx/fastcgi_params;
-      fastcgi_param SCRIPT_FILENAME \$document_root\$fastcgi_script_name;
-      fastcgi_keep_conn on;
-      fastcgi_pass php;
-    }
-  }
-}
-CONF
-
-as_root=()
-[[ $(id -u) -ne 0 ]] || as_root=(--allow-to-run-as-root)
-"$php_fpm" --fpm-config "$work/php/php-fpm.conf" --nodaemonize "${as_root[@]}" 2>>"$work/logs/php-fpm.out" &
-pids+=($!)
-for _ in $(seq 100); do [[ -S "$work/logs/php-fpm.sock" ]] && break; sleep 0.1; done
-[[ -S "$work/logs/php-fpm.sock" ]] || { say "php-fpm did not start"; cat "$work/logs/php-fpm.log" >&2; exit 1; }
-nginx -c "$work/php/nginx.conf" -e "$work/logs/nginx-error.log" &
-pids+=($!)
+start_php_site "$work/php" "$work/php" "$nginx_port" items "env[ITEMS_DB] = $work/site/data/shop.db"
 
 tarvel_url="http://127.0.0.1:$tarvel_port/items.trvs?q="
 php_url="http://127.0.0.1:$nginx_port/items.php?q="
@@ -147,7 +101,6 @@ if ! diff <(tr -d '\r' <<<"$tarvel_page" | grep '<tr>') <(grep '<tr>' <<<"$php_p
   say "the two tables differ:"; diff <(tr -d '\r' <<<"$tarvel_page" | grep '<tr>') <(grep '<tr>' <<<"$php_page") | head; exit 1
 fi
 
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 tarvel_runs=() php_runs=()
 for ((r = 0; r < rounds; r++)); do
   tarvel_runs+=("$(measure "$tarvel_url")")

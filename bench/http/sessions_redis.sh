@@ -82,7 +82,6 @@ run() {  # name url cookie
   echo "$rps" >>"$work/rps_$1"
   echo "$p99" >>"$work/p99_$1"
 }
-median() { sort -g "$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 echo "session-counter page, $connections connections, ${seconds}s a run, $rounds rounds, $(nproc) cores shared by everything"
 for _ in $(seq "$rounds"); do
   run memory "http://127.0.0.1:$memory_port/count.trvs" "$memory_cookie"
@@ -91,7 +90,7 @@ for _ in $(seq "$rounds"); do
 done
 for setup in "memory:1 server, memory sessions" "redis:1 server, Redis sessions" "pair:2 servers + nginx, Redis"; do
   printf '%-32s %10.0f requests/s   p99 %8.2f ms   (rounds: %s)\n' "${setup#*:}" \
-    "$(median "$work/rps_${setup%%:*}")" "$(median "$work/p99_${setup%%:*}")" "$(paste -sd' ' "$work/rps_${setup%%:*}")"
+    "$(median <"$work/rps_${setup%%:*}")" "$(median <"$work/p99_${setup%%:*}")" "$(paste -sd' ' "$work/rps_${setup%%:*}")"
 done
-awk -v r="$(median "$work/rps_redis")" -v m="$(median "$work/rps_memory")" \
+awk -v r="$(median <"$work/rps_redis")" -v m="$(median <"$work/rps_memory")" \
   'BEGIN { printf "Redis / memory, one server      %10.2f (target: at least 0.70)\n", r / m }'
