@@ -28,19 +28,22 @@ TEventLoops::TEventLoops(std::vector<std::vector<MHD_Daemon*>> Daemons)
     : FStop(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
   // Everything that can fail is done before the first thread starts.
   std::vector<std::vector<pollfd>> watched;
-  for (const std::vector<MHD_Daemon*>& daemons : Daemons) {
-    FWakes.push_back(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-    watched.push_back({{FStop, POLLIN, 0}, {FWakes.back(), POLLIN, 0}});
-    for (MHD_Daemon* daemon : daemons) watched.back().push_back({EpollFd(daemon), POLLIN, 0});
+  bool described = FStop >= 0;
+  for (std::vector<MHD_Daemon*>& daemons : Daemons) {
+    FLoops.push_back(std::make_unique<TLoop>());
+    TLoop& loop = *FLoops.back();
+    loop.Daemons = std::move(daemons);
+    loop.WakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    described = described && loop.WakeFd >= 0;
+    watched.push_back({{FStop, POLLIN, 0}, {loop.WakeFd, POLLIN, 0}});
+    for (MHD_Daemon* daemon : loop.Daemons) watched.back().push_back({EpollFd(daemon), POLLIN, 0});
   }
-  if (FStop < 0 || std::find(FWakes.begin(), FWakes.end(), -1) != FWakes.end()) {
+  if (!described) {
     CloseAll();
     throw Exception("No event descriptor for the I/O threads");
   }
-  for (size_t i = 0; i < Daemons.size(); ++i)
-    FThreads.emplace_back([this, daemons = std::move(Daemons[i]), fds = std::move(watched[i])]() mutable {
-      Run(daemons, fds);
-    });
+  for (size_t i = 0; i < FLoops.size(); ++i)
+    FThreads.emplace_back([this, &loop = *FLoops[i], fds = std::move(watched[i])]() mutable { Run(loop, fds); });
 }
 
 TEventLoops::~TEventLoops() {
@@ -49,6 +52,7 @@ TEventLoops::~TEventLoops() {
 }
 
 void TEventLoops::Stop() {
+  FStopping.store(true);
   uint64_t one = 1;
   (void)!write(FStop, &one, sizeof one);
   for (std::thread& thread : FThreads)
@@ -57,29 +61,49 @@ void TEventLoops::Stop() {
 
 void TEventLoops::CloseAll() {
   if (FStop >= 0) close(FStop);
-  for (int wake : FWakes)
-    if (wake >= 0) close(wake);
+  for (const std::unique_ptr<TLoop>& loop : FLoops)
+    if (loop->WakeFd >= 0) close(loop->WakeFd);
 }
 
-void TEventLoops::Wake() {
+void TEventLoops::Wake(MHD_Daemon* Daemon) {
+  for (const std::unique_ptr<TLoop>& loop : FLoops)
+    if (std::find(loop->Daemons.begin(), loop->Daemons.end(), Daemon) != loop->Daemons.end())
+      return Wake(*loop);
+  for (const std::unique_ptr<TLoop>& loop : FLoops) Wake(*loop);
+}
+
+// Pending and Asleep are set in opposite order here and in Run, both
+// sequentially consistent: either the loop sees Pending before it sleeps,
+// or this sees it asleep and writes to its descriptor.
+void TEventLoops::Wake(TLoop& Loop) {
+  Loop.Pending.store(true);
+  if (!Loop.Asleep.load()) return;
   uint64_t one = 1;
-  for (int wake : FWakes) (void)!write(wake, &one, sizeof one);
+  (void)!write(Loop.WakeFd, &one, sizeof one);
 }
 
-void TEventLoops::Run(const std::vector<MHD_Daemon*>& Daemons, std::vector<pollfd>& Watched) {
+void TEventLoops::Run(TLoop& Loop, std::vector<pollfd>& Watched) {
   pthread_setname_np(pthread_self(), "tarvel-io");
   for (;;) {
     MHD_UNSIGNED_LONG_LONG wait = kLongestWait;
-    for (MHD_Daemon* daemon : Daemons) {
+    for (MHD_Daemon* daemon : Loop.Daemons) {
       MHD_UNSIGNED_LONG_LONG due = 0;
       if (MHD_get_timeout(daemon, &due) == MHD_YES) wait = std::min(wait, due);
     }
-    poll(Watched.data(), Watched.size(), static_cast<int>(wait));
-    if (Watched[0].revents) return;
+    Loop.Asleep.store(true);
+    // A connection resumed since the last run is handled without a poll:
+    // the library looks for ready sockets in its run anyway.
+    if (Loop.Pending.exchange(false))
+      for (pollfd& watched : Watched) watched.revents = 0;
+    else
+      poll(Watched.data(), Watched.size(), static_cast<int>(wait));
+    Loop.Asleep.store(false);
+    Loop.Pending.store(false);
+    if (FStopping.load() || Watched[0].revents) return;
     uint64_t woken = 0;
     if (Watched[1].revents) (void)!read(Watched[1].fd, &woken, sizeof woken);
     // Without an internal thread the library never blocks in here.
-    for (MHD_Daemon* daemon : Daemons) MHD_run(daemon);
+    for (MHD_Daemon* daemon : Loop.Daemons) MHD_run(daemon);
   }
 }
 

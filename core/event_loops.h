@@ -11,6 +11,8 @@
 #include <microhttpd.h>
 #include <poll.h>
 
+#include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -25,21 +27,31 @@ public:
   TEventLoops(const TEventLoops&) = delete;
   TEventLoops& operator=(const TEventLoops&) = delete;
 
-  // Makes every loop run its daemons now: a worker has resumed a
-  // connection, which the library announces to no descriptor in this mode.
-  void Wake();
+  // Makes the loop serving Daemon run it now (every loop, for a daemon
+  // none serves): a worker has resumed one of its connections, which the
+  // library announces to no descriptor in this mode. A loop that is not
+  // asleep is only told to look again, without a system call.
+  void Wake(MHD_Daemon* Daemon);
   // Ends the loops and joins their threads; the daemons are the caller's
   // to stop. Wake may still be called meanwhile.
   void Stop();
 
 private:
+  struct TLoop {
+    std::vector<MHD_Daemon*> Daemons;
+    int WakeFd = -1;                     // eventfd, written to wake the loop from its poll
+    std::atomic<bool> Asleep{false};     // in (or about to enter) poll
+    std::atomic<bool> Pending{false};    // a connection was resumed since the loop last looked
+  };
   // Watched: the stop descriptor, the loop's wake descriptor, then each
   // daemon's epoll descriptor.
-  void Run(const std::vector<MHD_Daemon*>& Daemons, std::vector<pollfd>& Watched);
+  void Run(TLoop& Loop, std::vector<pollfd>& Watched);
+  void Wake(TLoop& Loop);
   void CloseAll();
 
   int FStop;  // eventfd, readable once the loops are to end
-  std::vector<int> FWakes;  // eventfds, one per loop
+  std::atomic<bool> FStopping{false};  // the same, for a loop that skips its poll
+  std::vector<std::unique_ptr<TLoop>> FLoops;
   std::vector<std::thread> FThreads;
 };
 

@@ -261,7 +261,10 @@ MHD_Result THttpDaemon::Complete(MHD_Connection* Connection, TRequestContext& Co
 void THttpDaemon::Defer(MHD_Connection* Connection, TRequestContext& Context, TRequestHandler::TLater Later) {
   // Suspended before the worker can see it, so its resume never comes first.
   MHD_suspend_connection(Connection);
-  auto job = [this, Connection, &Context, Later = std::move(Later)] {
+  // Looked up now: once resumed, the connection may be gone any moment.
+  const MHD_ConnectionInfo* info = MHD_get_connection_info(Connection, MHD_CONNECTION_INFO_DAEMON);
+  MHD_Daemon* daemon = info ? info->daemon : nullptr;
+  auto job = [this, Connection, daemon, &Context, Later = std::move(Later)] {
     std::unique_ptr<TOutgoing> answer;
     try {
       answer = std::make_unique<TOutgoing>(Later());
@@ -271,7 +274,7 @@ void THttpDaemon::Defer(MHD_Connection* Connection, TRequestContext& Context, TR
     }
     Context.Ready = std::move(answer);
     MHD_resume_connection(Connection);
-    FLoops->Wake();
+    FLoops->Wake(daemon);
   };
   TWorkerPool::TSubmitted submitted = FWorkers->Submit(std::move(job));
   if (submitted == TWorkerPool::TSubmitted::Queued) return;
@@ -281,7 +284,7 @@ void THttpDaemon::Defer(MHD_Connection* Connection, TRequestContext& Context, TR
                kLogWarning);
   Context.Ready = std::make_unique<TOutgoing>(FHandler.Busy());
   MHD_resume_connection(Connection);
-  FLoops->Wake();
+  FLoops->Wake(daemon);
 }
 
 void THttpDaemon::Completed(void* Self, MHD_Connection*, void** RequestState, MHD_RequestTerminationCode) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <exception>
 
+#include "core/wake_flag.h"
+
 namespace tarvel {
 
 // One thread's batch, waiting on a lane. Shared, so that the thread that
@@ -11,8 +13,9 @@ struct TRedisPool::TWaiter {
   const std::vector<TRedisCommand>* Commands = nullptr;
   std::vector<TRedisReply> Replies;
   std::exception_ptr Error;
-  std::mutex Lock;  // guards Done and Sends
-  std::condition_variable Woken;
+  // Posted once, after Done or Sends is set; the owner reads them (and
+  // Replies, Error) only after Woken has returned.
+  TWakeFlag Woken;
   bool Done = false;   // Replies or Error are set
   bool Sends = false;  // its turn to send what is queued
 };
@@ -42,8 +45,7 @@ std::vector<TRedisReply> TRedisPool::Exchange(const std::vector<TRedisCommand>& 
     lane.Sending = true;
   }
   if (!sends) {
-    std::unique_lock<std::mutex> hold(me->Lock);
-    me->Woken.wait(hold, [&] { return me->Done || me->Sends; });
+    me->Woken.Wait();
     sends = !me->Done;
   }
   if (sends) SendQueued(lane);
@@ -71,14 +73,14 @@ void TRedisPool::SendQueued(TLane& Lane) {
       next = Lane.Queued.front();
   }
   if (next) {
-    std::lock_guard<std::mutex> hold(next->Lock);
     next->Sends = true;
-    next->Woken.notify_one();
+    next->Woken.Post();
   }
+  // This thread's own batch is among them: its flag is posted but never
+  // waited on.
   for (const std::shared_ptr<TWaiter>& waiter : batch) {
-    std::lock_guard<std::mutex> hold(waiter->Lock);
     waiter->Done = true;
-    waiter->Woken.notify_one();
+    waiter->Woken.Post();
   }
 }
 

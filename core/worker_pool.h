@@ -4,15 +4,23 @@
 // I/O threads only ever wait in their event loops. Work waits in a queue
 // of bounded length; when the queue is full, Submit says so and the
 // caller answers the request itself.
+//
+// A job for an idle worker is handed to that worker directly, and only the
+// worker it is for is woken: the most recently idle one, whose stack and
+// caches are still warm. Workers that finish take queued jobs without
+// sleeping. So a request costs one wake at most, and no thread wakes for
+// nothing, which matters where each system call is expensive.
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "core/wake_flag.h"
 
 namespace tarvel {
 
@@ -33,19 +41,25 @@ public:
   // Runs the jobs still queued, then joins the workers; nothing is taken
   // after it.
   void Stop();
-  int Threads() const { return static_cast<int>(FThreads.size()); }
+  int Threads() const { return static_cast<int>(FWorkers.size()); }
 
 private:
-  void Work();
+  // Job is written only by whoever took the worker off the idle list, and
+  // read by the worker after Handed: an empty one tells it to end.
+  struct TWorker {
+    TWakeFlag Handed;
+    std::function<void()> Job;
+    std::thread Thread;
+  };
+  void Work(TWorker& Self);
 
   const size_t FQueueLength;
   std::mutex FLock;  // guards FJobs, FIdle, FRefusing and FStopping
-  std::condition_variable FWake;
-  std::deque<std::function<void()>> FJobs;
-  size_t FIdle = 0;        // workers waiting for a job
+  std::deque<std::function<void()>> FJobs;  // jobs no idle worker was there for
+  std::vector<TWorker*> FIdle;  // waiting on their semaphore; the last went idle last
   bool FRefusing = false;  // the last Submit was refused
   bool FStopping = false;
-  std::vector<std::thread> FThreads;
+  std::vector<std::unique_ptr<TWorker>> FWorkers;
 };
 
 }  // namespace tarvel

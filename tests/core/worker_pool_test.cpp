@@ -1,0 +1,102 @@
+#include "core/worker_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace tarvel {
+namespace {
+
+using TSubmitted = TWorkerPool::TSubmitted;
+
+// A gate the jobs wait at until the test opens it.
+class TGate {
+public:
+  void Wait() {
+    std::unique_lock<std::mutex> hold(FLock);
+    ++FWaiting;
+    FChanged.notify_all();
+    FChanged.wait(hold, [this] { return FOpen; });
+  }
+  void WaitForWaiting(int Count) {
+    std::unique_lock<std::mutex> hold(FLock);
+    ASSERT_TRUE(FChanged.wait_for(hold, std::chrono::seconds(10), [&] { return FWaiting >= Count; }));
+  }
+  void Open() {
+    std::lock_guard<std::mutex> hold(FLock);
+    FOpen = true;
+    FChanged.notify_all();
+  }
+
+private:
+  std::mutex FLock;
+  std::condition_variable FChanged;
+  int FWaiting = 0;
+  bool FOpen = false;
+};
+
+// Submits Job, again while it is refused: a worker that has just started,
+// or is finishing its last job, is not idle yet.
+TSubmitted SubmitUntilTaken(TWorkerPool& Pool, const std::function<void()>& Job) {
+  TSubmitted submitted = TSubmitted::Full;
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  do submitted = Pool.Submit(Job);
+  while (submitted != TSubmitted::Queued && std::chrono::steady_clock::now() < until);
+  return submitted;
+}
+
+TEST(core_WorkerPool, RunsEveryJobSubmittedFromManyThreads) {
+  TWorkerPool pool(4, 100000);
+  std::atomic<int> ran{0};
+  std::vector<std::thread> submitters;
+  for (int t = 0; t < 4; ++t)
+    submitters.emplace_back([&] {
+      for (int i = 0; i < 5000; ++i) ASSERT_EQ(pool.Submit([&] { ++ran; }), TSubmitted::Queued);
+    });
+  for (std::thread& t : submitters) t.join();
+  pool.Stop();  // runs what is still queued
+  EXPECT_EQ(ran.load(), 20000);
+}
+
+TEST(core_WorkerPool, BusyWorkersAndAFullQueueRefuseOnceLoudly) {
+  TWorkerPool pool(2, 1);
+  TGate gate;
+  std::atomic<int> ran{0};
+  auto job = [&] {
+    gate.Wait();
+    ++ran;
+  };
+  EXPECT_EQ(SubmitUntilTaken(pool, job), TSubmitted::Queued);
+  gate.WaitForWaiting(1);
+  EXPECT_EQ(SubmitUntilTaken(pool, job), TSubmitted::Queued);
+  gate.WaitForWaiting(2);  // both workers busy
+  EXPECT_EQ(pool.Submit(job), TSubmitted::Queued);  // waits in the queue
+  EXPECT_EQ(pool.Submit(job), TSubmitted::FullNow);
+  EXPECT_EQ(pool.Submit(job), TSubmitted::Full);
+  gate.Open();
+  pool.Stop();
+  EXPECT_EQ(ran.load(), 3);
+  EXPECT_EQ(pool.Submit(job), TSubmitted::Stopped);
+}
+
+TEST(core_WorkerPool, IdleWorkersAreWokenForEachJobAndStopEndsThem) {
+  TWorkerPool pool(3, 0);
+  // With no queue, only an idle worker takes a job: each one is handed
+  // over directly, round after round, and the workers go back to sleep
+  // in between.
+  for (int round = 0; round < 50; ++round) {
+    std::atomic<int> ran{0};
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(SubmitUntilTaken(pool, [&] { ++ran; }), TSubmitted::Queued);
+    while (ran.load() < 3) std::this_thread::yield();
+  }
+  pool.Stop();
+  EXPECT_EQ(pool.Submit([] {}), TSubmitted::Stopped);
+}
+
+}  // namespace
+}  // namespace tarvel
