@@ -100,7 +100,7 @@ void TmdTRVS::KxMatrixModuleDispatch(TIdPeerThread*, TIdHTTPRequestInfo* Request
   }
   // The output moves out and the variables are freed, so a page that built
   // a big value does not hold it until this instance runs again.
-  ResponseInfo->SetContentText(std::move(TRVS->OutputText(0)));
+  ResponseInfo->SetContentText(TRVS->TakeOutput(0));
   TRVS->ReleaseVariables();
 }
 

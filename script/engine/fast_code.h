@@ -94,6 +94,16 @@ struct TFastSegment {
   bool Built = false;
   int Builds = 0;  // after a few rebuilds the statement stays with the tree
 
+  // Consecutive Send and SendLn statements run as one segment: a page's
+  // text pieces and the values between them. Group holds the statements
+  // (Node is the last), Starts where each one's instructions begin, and
+  // Parts a segment for each, which run one by one when the group cannot
+  // be built. An output statement writes no variable, so the types the
+  // guard keeps hold for the whole group.
+  std::vector<TFuncExpr*> Group;
+  std::vector<uint32_t> Starts;
+  std::vector<std::unique_ptr<TFastSegment>> Parts;
+
   std::vector<TFastInstr> Code;
   std::vector<TValue> Regs;              // never resized once built: instructions point into it
   std::vector<const TValue*> Operands;   // operand lists of ArrGet and SendOut

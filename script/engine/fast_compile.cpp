@@ -36,7 +36,17 @@ public:
   bool RootFits(const TFuncExpr& root) const { return StaticPattern(root) == 0; }
 
   void Block(const TFuncExpr& block, int first) {
-    for (int i = first; i < block.ArgCount(); ++i) Statement(*block.Arg(i));
+    for (int i = first; i < block.ArgCount();) {
+      int end = i;
+      while (end < block.ArgCount() && IsOutput(*block.Arg(end))) ++end;
+      if (end - i < 2) {
+        Statement(*block.Arg(i++));
+        continue;
+      }
+      std::vector<TFuncExpr*> group;
+      for (; i < end; ++i) group.push_back(static_cast<TFuncExpr*>(block.Arg(i)));
+      OutputGroup(std::move(group));
+    }
   }
 
 private:
@@ -101,6 +111,26 @@ private:
       return;
     }
     Tree(e);
+  }
+
+  static bool IsOutput(const TExpr& e) {
+    if (e.Kind() != TExprKind::Call) return false;
+    const auto& node = static_cast<const TFuncExpr&>(e);
+    return Is<TSendFunc>(node) || Is<TSendLnFunc>(node);
+  }
+
+  // Output statements in a row: one segment, with one for each statement
+  // to fall back on.
+  void OutputGroup(std::vector<TFuncExpr*> group) {
+    const int32_t seg = Segment(TFastSegment::TKind::Statement, *group.back(), nullptr);
+    TFastSegment& s = *P_.Segments[size_t(seg)];
+    for (TFuncExpr* node : group) {
+      auto part = std::make_unique<TFastSegment>();
+      part->Node = node;
+      s.Parts.push_back(std::move(part));
+    }
+    s.Group = std::move(group);
+    Emit({.Op = TCtrlOp::Stmt, .Seg = seg, .Node = s.Group.back()});
   }
 
   // A statement the tree runs; "break" and "continue" raised inside it

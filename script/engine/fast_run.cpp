@@ -5,6 +5,7 @@
 // would have been evaluating, with the same text. Stop requests and the
 // time-out are looked at on every loop pass; statements that run through
 // the tree look at them on every call, as the tree does.
+#include <charconv>
 #include <limits>
 #include <string>
 
@@ -85,16 +86,26 @@ public:
   }
 
   void Run() {
-    const TFastInstr* ip = S_.Code.data();
+    const TFastInstr* const begin = S_.Code.data();
+    const TFastInstr* ip = begin;
     const TFastInstr* const end = ip + S_.Code.size();
     try {
       for (; ip != end; ++ip) Step(*ip);
     } catch (...) {
+      if (!S_.Group.empty()) Engine_.SetCurrentPos(FailingStatement(static_cast<uint32_t>(ip - begin)).Pos);
       Fail(Engine_, *ip->Node);
     }
   }
 
 private:
+  // In a group, the statement the instruction at offset belongs to: the
+  // place the run is at, as if the statements had run one by one.
+  const TFuncExpr& FailingStatement(uint32_t offset) const {
+    size_t k = 0;
+    while (k + 1 < S_.Starts.size() && S_.Starts[k + 1] <= offset) ++k;
+    return *S_.Group[k];
+  }
+
   void CheckInteger(const TFastInstr& i, int32_t r) {
     // With an object bridge, an integer may be taken for a handle; the
     // full result check types it.
@@ -243,12 +254,32 @@ private:
     }
   }
 
+  // The active output, looked up once a run: nothing in a segment can
+  // switch it.
+  std::string& Output() {
+    if (!Out_) Out_ = &Engine_.OutputText(Engine_.ActiveOutputIndex());
+    return *Out_;
+  }
+
   void SendOut(const TFastInstr& i) {
-    std::string& out = Engine_.OutputText(Engine_.ActiveOutputIndex());
+    std::string& out = Output();
     const size_t before = out.size();
     const TValue* const* ops = S_.Operands.data() + i.First;
     try {
-      for (int k = 0; k < i.Count; ++k) AppendValueText(out, *ops[k]);
+      for (int k = 0; k < i.Count; ++k) {
+        // Texts and integers, what pages send most, without the general
+        // conversion's call.
+        const TValue& v = *ops[k];
+        if (v.Kind() == TValueKind::String) {
+          const std::string_view text = v.AsString();
+          out.append(text.data(), text.size());
+        } else if (v.Kind() == TValueKind::Integer) {
+          char digits[12];
+          out.append(digits, std::to_chars(digits, digits + sizeof digits, v.AsInteger()).ptr);
+        } else {
+          AppendValueText(out, v);
+        }
+      }
     } catch (...) {
       out.resize(before);
       throw;
@@ -259,6 +290,7 @@ private:
   TWebScript& Engine_;
   TFastSegment& S_;
   const bool Bridged_;
+  std::string* Out_ = nullptr;
 };
 
 class TControlRunner {
@@ -340,6 +372,15 @@ private:
       Condition(s);
     } else if (TSegmentRunner::Ready(Engine_, s)) {
       TSegmentRunner(Engine_, s).Run();
+    } else if (!s.Group.empty()) {
+      for (const std::unique_ptr<TFastSegment>& part : s.Parts) {
+        Engine_.SetCurrentPos(part->Node->Pos);
+        try {
+          Statement(*part);
+        } catch (const EStop&) {  // reported where it stopped, as Run reports a statement's
+          Engine_.Msgs().AddRuntime(part->Node->Pos, "Script stopped.");
+        }
+      }
     } else {
       TValue ignored;
       s.Node->EvalInto(ignored);

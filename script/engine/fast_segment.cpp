@@ -130,9 +130,17 @@ public:
     S_.Code.clear();
     S_.Operands.clear();
     S_.Regs.clear();
+    S_.Starts.clear();
     S_.Result = nullptr;
-    S_.Regs.reserve(static_cast<size_t>(CountNodes(*S_.Node)) + 1);
+    int nodes = 0;
+    for (const TFuncExpr* node : S_.Group) nodes += CountNodes(*node);
+    S_.Regs.reserve(static_cast<size_t>(S_.Group.empty() ? CountNodes(*S_.Node) : nodes) + 1);
     S_.Bridged = Bridged_;
+    for (TFuncExpr* node : S_.Group) {
+      S_.Starts.push_back(static_cast<uint32_t>(S_.Code.size()));
+      if (!Send(*node, Is<TSendLnFunc>(*node->Func))) return false;
+    }
+    if (!S_.Group.empty()) return true;
     if (S_.Kind == TFastSegment::TKind::Condition) {
       TOperand v;
       if (!Expr(*S_.Cond, v)) return false;

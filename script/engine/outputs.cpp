@@ -1,6 +1,7 @@
 // The output texts of a run, and the engine's sending of a file into them.
 #include "script/engine/outputs.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -30,8 +31,18 @@ std::string ReadFileBytes(const std::string& path) {
 }  // namespace
 
 void TOutputs::Reset() {
+  // Room for what the last run's page held, up to a bound: one huge page
+  // does not make every later run hold as much.
+  constexpr size_t kMostReserved = 256 * 1024;
   Items_.assign(1, std::string());
+  Items_[0].reserve(std::min(SizeHint_, kMostReserved));
   Active_ = 0;
+}
+
+std::string TOutputs::Take(int index) {
+  std::string& text = Text(index);
+  SizeHint_ = text.size();
+  return std::move(text);
 }
 
 void TOutputs::CheckIndex(int index) const {

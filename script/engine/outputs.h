@@ -27,6 +27,10 @@ public:
   const std::string& Get(int index) const;
   // The output for appending in place.
   std::string& Text(int index);
+  // The output's text, moved out (the output is left empty). The next
+  // Reset makes room for as much at once, so a page that is served again
+  // and again builds its text without growing it step by step.
+  std::string Take(int index);
 
   int ActiveIndex() const { return Active_; }
   int Count() const { return static_cast<int>(Items_.size()); }
@@ -36,6 +40,7 @@ private:
 
   std::vector<std::string> Items_;
   int Active_ = 0;
+  size_t SizeHint_ = 0;  // the size of the last output taken
 };
 
 }  // namespace tarvel

@@ -154,6 +154,8 @@ public:
   void SetOutput(int index, std::string text) { Outputs_.Text(index) = std::move(text); }
   // The output for appending in place (the index checked as by GetOutput).
   std::string& OutputText(int index) { return Outputs_.Text(index); }
+  // The output's text moved out, for a caller that is done with the run.
+  std::string TakeOutput(int index) { return Outputs_.Take(index); }
 
   // --- Handles (handles.h) ----------------------------------------------------
   int AddHandle(std::unique_ptr<TwsObject> object) { return Handles_.Add(std::move(object)); }

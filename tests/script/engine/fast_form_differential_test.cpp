@@ -324,6 +324,12 @@ TEST_F(FastFormTest, FailuresOnALaterPassAsInTheTree) {
       "break;",
       "x := 1; x := x - 1.5;",
       "SetArray(a, FLOAT, 2, 2); a[1, 1] := 2; f := a[1, 1] * 1.5; Send(f, a[0, 2]);",
+      // Output statements in a row run together: one failing on a later
+      // pass keeps what those before it sent; one that cannot run fast
+      // yet (an undefined variable) leaves the others fast.
+      "for i := 1 to 4 do begin Send('a', i); Send(10 div (3 - i)); SendLn('b') end;",
+      "for i := 1 to 3 do begin if i = 3 then u := 'x'; Send('-'); Send(u); Send(i * i) end;",
+      "SetArray(a, INTEGER, 2); Send('x'); SendLn(1.5); Send(a); Send('y');",
   };
   for (const char* text : programs) {
     ASSERT_TRUE(Compile(text)) << text;
