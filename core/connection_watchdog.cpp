@@ -2,19 +2,28 @@
 
 #include <sys/socket.h>
 
+#include <atomic>
+
 #include "core/server_config.h"
 
 namespace tarvel {
 
+// The I/O thread that serves the connection moves it from phase to phase
+// once or more per request; those moves are atomic stores, so they take no
+// lock that the other I/O threads and the watchdog share. A time is stored
+// before the phase that reads it, and the phase last. The lock is only
+// taken to add or remove an entry, which keeps a descriptor from being shut
+// down after the system has handed its number to another connection.
 struct TConnectionWatchdog::TEntry {
   enum TPhase { Fresh, Idle, Receiving, Body, Busy };
+  using TTime = std::atomic<TClock::rep>;  // TClock::time_point::time_since_epoch().count()
   int Fd;
   std::string Peer;
-  TPhase Phase = Fresh;
-  TClock::time_point Since{};         // connection start or end of the last response
-  TClock::time_point RequestStart{};  // the request line's arrival
-  TClock::time_point BodyStart{};     // the header's completion
-  uint64_t BodyBytes = 0;
+  std::atomic<TPhase> Phase = Fresh;
+  TTime Since = 0;         // connection start or end of the last response
+  TTime RequestStart = 0;  // the request line's arrival
+  TTime BodyStart = 0;     // the header's completion
+  std::atomic<uint64_t> BodyBytes = 0;
 };
 
 namespace {
@@ -23,6 +32,11 @@ constexpr auto kTick = std::chrono::milliseconds(200);
 // A body may start this late before its rate counts.
 constexpr auto kBodyGrace = std::chrono::seconds(1);
 using std::chrono::seconds;
+
+using TClock = TConnectionWatchdog::TClock;
+// The time as an entry stores it, and back.
+TClock::rep Stamp() { return TClock::now().time_since_epoch().count(); }
+TClock::time_point At(TClock::rep Count) { return TClock::time_point(TClock::duration(Count)); }
 }  // namespace
 
 TConnectionWatchdog::TConnectionWatchdog(const TServerConfig& Config, TErrorLog& Log)
@@ -40,39 +54,36 @@ TConnectionWatchdog::~TConnectionWatchdog() {
 
 TConnectionWatchdog::TEntry* TConnectionWatchdog::Opened(int Fd, std::string Peer) {
   auto* entry = new TEntry{Fd, std::move(Peer)};
-  entry->Since = TClock::now();
+  entry->Since = Stamp();
   std::lock_guard<std::mutex> hold(FLock);
   FEntries.insert(entry);
   return entry;
 }
 
 void TConnectionWatchdog::RequestLineSeen(TEntry* Entry) {
-  std::lock_guard<std::mutex> hold(FLock);
+  Entry->RequestStart = Stamp();
   Entry->Phase = TEntry::Receiving;
-  Entry->RequestStart = TClock::now();
 }
 
 void TConnectionWatchdog::HeaderComplete(TEntry* Entry) {
-  std::lock_guard<std::mutex> hold(FLock);
-  Entry->Phase = TEntry::Body;
-  Entry->BodyStart = TClock::now();
+  Entry->BodyStart = Stamp();
   Entry->BodyBytes = 0;
+  Entry->Phase = TEntry::Body;
 }
 
-void TConnectionWatchdog::BodyReceived(TEntry* Entry, uint64_t Bytes) {
-  std::lock_guard<std::mutex> hold(FLock);
-  Entry->BodyBytes += Bytes;
-}
+void TConnectionWatchdog::BodyReceived(TEntry* Entry, uint64_t Bytes) { Entry->BodyBytes += Bytes; }
 
 void TConnectionWatchdog::BodyDone(TEntry* Entry) {
-  std::lock_guard<std::mutex> hold(FLock);
-  if (Entry->Phase == TEntry::Body) Entry->Phase = TEntry::Busy;
+  TEntry::TPhase body = TEntry::Body;
+  Entry->Phase.compare_exchange_strong(body, TEntry::Busy);
 }
 
 void TConnectionWatchdog::ResponseDone(TEntry* Entry) {
-  std::lock_guard<std::mutex> hold(FLock);
+  Entry->Since = Stamp();
   Entry->Phase = TEntry::Idle;
-  Entry->Since = TClock::now();
+  // CloseIdle sets the flag before it looks at the phases, and this reads
+  // it after setting the phase: at least one of the two shuts it down.
+  // The connection is this thread's, so its descriptor is still its own.
   if (FClosingIdle) ShutDown(Entry);
 }
 
@@ -105,21 +116,21 @@ void TConnectionWatchdog::Watch() {
 }
 
 const char* TConnectionWatchdog::Overdue(const TEntry& Entry, TClock::time_point Now) const {
-  switch (Entry.Phase) {
+  switch (Entry.Phase.load()) {
     case TEntry::Busy:
       return nullptr;
     case TEntry::Idle:
-      return Now - Entry.Since > seconds(FConfig.KeepAliveTimeout) ? "" : nullptr;
+      return Now - At(Entry.Since) > seconds(FConfig.KeepAliveTimeout) ? "" : nullptr;
     case TEntry::Fresh:
-      return Now - Entry.Since > seconds(FConfig.HeaderTimeout) ? "" : nullptr;
+      return Now - At(Entry.Since) > seconds(FConfig.HeaderTimeout) ? "" : nullptr;
     case TEntry::Receiving:
-      return Now - Entry.Since > seconds(FConfig.HeaderTimeout) ? "HeaderTimeout" : nullptr;
+      return Now - At(Entry.Since) > seconds(FConfig.HeaderTimeout) ? "HeaderTimeout" : nullptr;
     case TEntry::Body:
       break;
   }
-  if (FConfig.RequestTimeout > 0 && Now - Entry.RequestStart > seconds(FConfig.RequestTimeout))
+  if (FConfig.RequestTimeout > 0 && Now - At(Entry.RequestStart) > seconds(FConfig.RequestTimeout))
     return "RequestTimeout";
-  auto counted = std::chrono::duration<double>(Now - Entry.BodyStart - kBodyGrace).count();
+  auto counted = std::chrono::duration<double>(Now - At(Entry.BodyStart) - kBodyGrace).count();
   if (FConfig.MinBodyRate > 0 && counted > 0 && Entry.BodyBytes < counted * FConfig.MinBodyRate)
     return "MinBodyRate";
   return nullptr;

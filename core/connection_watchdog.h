@@ -16,6 +16,7 @@
 // idle connections at once when the server stops.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -65,10 +66,10 @@ private:
 
   const TServerConfig& FConfig;
   TErrorLog& FLog;
-  std::mutex FLock;  // guards FEntries, every entry's fields, FClosingIdle and FStopping
+  std::mutex FLock;  // guards FEntries and FStopping
   std::condition_variable FWake;
   std::set<TEntry*> FEntries;  // owned
-  bool FClosingIdle = false;
+  std::atomic<bool> FClosingIdle = false;
   bool FStopping = false;
   std::thread FThread;
 };

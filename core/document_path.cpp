@@ -15,6 +15,7 @@ int HexDigit(char c) {
 
 std::optional<std::string> DecodeSegment(std::string_view Raw) {
   std::string out;
+  out.reserve(Raw.size());
   for (size_t i = 0; i < Raw.size(); ++i) {
     if (Raw[i] != '%') {
       out += Raw[i];
@@ -82,7 +83,7 @@ std::optional<std::string> DecodeDocumentPath(std::string_view Path) {
     std::optional<std::string> segment = DecodeSegment(rest.substr(0, slash));
     if (!segment) return std::nullopt;
     directory = segment->empty() || *segment == ".";
-    if (!directory) document += "/" + *segment;
+    if (!directory) document.append("/").append(*segment);
     if (slash == std::string_view::npos) break;
     rest.remove_prefix(slash + 1);
   }

@@ -225,11 +225,8 @@ MHD_Result THttpDaemon::Serve(MHD_Connection* Connection, TRequestContext& Conte
     Context.Method = Method;
     Context.Version = Version;
     if (Context.Watch) FWatchdog->HeaderComplete(Context.Watch);
-    {
-      std::lock_guard<std::mutex> hold(FFlightLock);
-      ++FInFlight;
-      Context.Counted = true;
-    }
+    ++FInFlight;
+    Context.Counted = true;
     MHD_Result begun = FHandler.Begin(Connection, Context, FClosing);
     if (Context.Answered && Context.Watch) FWatchdog->BodyDone(Context.Watch);
     return begun;
@@ -294,9 +291,9 @@ void THttpDaemon::Completed(void* Self, MHD_Connection*, void** RequestState, MH
   if (!context) return;
   if (context->Watch) daemon->FWatchdog->ResponseDone(context->Watch);
   daemon->FHandler.Ended(*context);
-  if (context->Counted) {
+  if (context->Counted && --daemon->FInFlight == 0) {
     std::lock_guard<std::mutex> hold(daemon->FFlightLock);
-    if (--daemon->FInFlight == 0) daemon->FFlightDone.notify_all();
+    daemon->FFlightDone.notify_all();
   }
   delete context;
 }

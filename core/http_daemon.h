@@ -99,9 +99,11 @@ private:
   std::unique_ptr<TConnectionWatchdog> FWatchdog;
   std::unique_ptr<TWorkerPool> FWorkers;
   std::atomic<bool> FClosing{false};
-  std::mutex FFlightLock;  // guards FInFlight
+  // Counted without the lock on every request; the lock is taken to signal
+  // (and to wait for) the count reaching zero, so no wake-up is missed.
+  std::mutex FFlightLock;
   std::condition_variable FFlightDone;
-  int FInFlight = 0;
+  std::atomic<int> FInFlight = 0;
 };
 
 }  // namespace tarvel

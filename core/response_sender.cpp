@@ -10,7 +10,20 @@ namespace {
 
 constexpr const char* kRealm = "Tarvel";
 
+MHD_Result CopyHeader(void* Target, MHD_ValueKind, const char* Name, const char* Value) {
+  return MHD_add_response_header(static_cast<MHD_Response*>(Target), Name, Value);
+}
+
 MHD_Response* CreateResponse(TOutgoing& Answer) {
+  if (Answer.Kept) {
+    // A kept file's response that needs a header of this connection's own:
+    // a copy, with the bytes shared.
+    std::shared_ptr<const TKeptFile> kept = std::move(Answer.Kept);
+    Answer.Shared = kept->Data;
+    MHD_Response* response = CreateResponse(Answer);
+    if (response) MHD_get_response_headers(kept->Whole, CopyHeader, response);
+    return response;
+  }
   if (Answer.FileFd >= 0) {
     MHD_Response* response = MHD_create_response_from_fd_at_offset64(Answer.FileSize, Answer.FileFd, Answer.FileOffset);
     if (response) Answer.FileFd = -1;  // the response closes it now
@@ -39,6 +52,11 @@ void AddHeaders(MHD_Response* Response, const TOutgoing& Answer, bool Closing) {
   for (const auto& [name, value] : Answer.Headers)
     MHD_add_response_header(Response, name.c_str(), value.c_str());
   if (Closing) MHD_add_response_header(Response, MHD_HTTP_HEADER_CONNECTION, "close");
+}
+
+uint64_t BodySize(const TOutgoing& Answer) {
+  if (Answer.Kept) return Answer.Kept->Data->size();
+  return Answer.FileFd >= 0 ? Answer.FileSize : Answer.Shared ? Answer.Shared->size() : Answer.Body.size();
 }
 
 void LogAccess(MHD_Connection* Connection, const TRequestContext& Context, const TOutgoing& Answer,
@@ -70,6 +88,7 @@ TOutgoing::TOutgoing(TOutgoing&& Other) noexcept
       FileSize(Other.FileSize),
       FileOffset(Other.FileOffset),
       Shared(std::move(Other.Shared)),
+      Kept(std::move(Other.Kept)),
       Headers(std::move(Other.Headers)),
       User(std::move(Other.User)),
       BasicChallenge(Other.BasicChallenge),
@@ -90,16 +109,24 @@ TOutgoing Redirect(int Status, const std::string& Location) {
   return answer;
 }
 
+MHD_Response* MakeResponse(TOutgoing& Answer, bool Closing) {
+  MHD_Response* response = CreateResponse(Answer);
+  if (response) AddHeaders(response, Answer, Closing);
+  return response;
+}
+
 MHD_Result SendResponse(MHD_Connection* Connection, TRequestContext& Context, TOutgoing& Answer,
                         TSite& Site, bool Closing) {
-  uint64_t bytes = Answer.FileFd >= 0 ? Answer.FileSize : Answer.Shared ? Answer.Shared->size() : Answer.Body.size();
-  MHD_Response* response = CreateResponse(Answer);
+  uint64_t bytes = BodySize(Answer);
+  // The kept response is shared, so it is queued without being changed; the
+  // library holds its own reference while sending it.
+  bool shared = Answer.Kept && Answer.Kept->Whole && !Closing && !Answer.BasicChallenge;
+  MHD_Response* response = shared ? Answer.Kept->Whole : MakeResponse(Answer, Closing);
   if (!response) return MHD_NO;
-  AddHeaders(response, Answer, Closing);
   MHD_Result queued = Answer.BasicChallenge
                           ? MHD_queue_basic_auth_fail_response(Connection, kRealm, response)
                           : MHD_queue_response(Connection, static_cast<unsigned>(Answer.Status), response);
-  MHD_destroy_response(response);
+  if (!shared) MHD_destroy_response(response);
   Context.Answered = true;
   if (queued != MHD_YES) return queued;
   Site.Counters.Answered(Answer.Status, Context.Method == "HEAD" ? 0 : bytes);

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/kept_file.h"
 #include "core/request_context.h"
 #include "core/site.h"
 
@@ -23,6 +24,9 @@ struct TOutgoing {
   uint64_t FileSize = 0;
   uint64_t FileOffset = 0;
   std::shared_ptr<const std::string> Shared;  // when set, the body: a file kept in memory
+  // When set, the whole answer: a kept file with its ready response (Whole),
+  // queued as it is; Body, Headers and ContentType stay empty.
+  std::shared_ptr<const TKeptFile> Kept;
   std::vector<std::pair<std::string, std::string>> Headers;
   std::string User;            // the verified user, for the access log
   bool BasicChallenge = false;  // a 401 that asks for Basic credentials
@@ -39,6 +43,10 @@ struct TOutgoing {
 TOutgoing StatusResponse(int Status);
 // A redirect to Location.
 TOutgoing Redirect(int Status, const std::string& Location);
+
+// The library's response for Answer, taking over its body; null when the
+// library cannot make one. Closing adds "Connection: close".
+MHD_Response* MakeResponse(TOutgoing& Answer, bool Closing);
 
 // Queues Answer. Closing asks the client to close the connection after it
 // (the server is stopping).

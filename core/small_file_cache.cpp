@@ -4,36 +4,42 @@
 
 namespace tarvel {
 
-std::shared_ptr<const std::string> TSmallFileCache::Contents(const std::string& Path, const TStaticFile& File) {
+std::shared_ptr<const TKeptFile> TSmallFileCache::Find(const std::string& Path, const TStaticFile& File,
+                                                       const TPrepare& Prepare) {
   if (File.Size() > FMaxFileSize || File.Size() > FCapacity) return nullptr;
   {
     std::shared_lock<std::shared_mutex> hold(FLock);
     auto it = FEntries.find(Path);
-    if (it != FEntries.end() && it->second.Data->size() == File.Size() && it->second.Modified == File.Modified() &&
-        it->second.Inode == File.Inode())
-      return it->second.Data;
+    if (it != FEntries.end()) {
+      const TKeptFile& kept = *it->second;
+      if (kept.Data->size() == File.Size() && kept.Modified == File.Modified() && kept.Inode == File.Inode())
+        return it->second;
+    }
   }
-  std::shared_ptr<const std::string> data;
+  auto entry = std::make_shared<TKeptFile>();
   try {
-    data = std::make_shared<const std::string>(File.ReadAll());
+    entry->Data = std::make_shared<const std::string>(File.ReadAll());
   } catch (const std::exception&) {
     return nullptr;  // sent from the descriptor instead, which reports the failure
   }
   // A file that changed while it was read is not kept under the old version.
-  if (data->size() != File.Size()) return nullptr;
-  Keep(Path, {data, File.Modified(), File.Inode()});
-  return data;
+  if (entry->Data->size() != File.Size()) return nullptr;
+  entry->Modified = File.Modified();
+  entry->Inode = File.Inode();
+  if (Prepare) Prepare(*entry);
+  Keep(Path, entry);
+  return entry;
 }
 
-void TSmallFileCache::Keep(const std::string& Path, TEntry Entry) {
+void TSmallFileCache::Keep(const std::string& Path, std::shared_ptr<const TKeptFile> Entry) {
   std::unique_lock<std::shared_mutex> hold(FLock);
   auto found = FEntries.find(Path);
   if (found != FEntries.end()) {
-    FBytes -= found->second.Data->size();
-    FBytes += Entry.Data->size();
+    FBytes -= found->second->Data->size();
+    FBytes += Entry->Data->size();
     found->second = std::move(Entry);
   } else {
-    FBytes += Entry.Data->size();
+    FBytes += Entry->Data->size();
     FEntries.emplace(Path, std::move(Entry));
     FOrder.push_back(Path);
   }
@@ -41,7 +47,7 @@ void TSmallFileCache::Keep(const std::string& Path, TEntry Entry) {
     auto oldest = FEntries.find(FOrder.front());
     FOrder.pop_front();
     if (oldest == FEntries.end()) continue;
-    FBytes -= oldest->second.Data->size();
+    FBytes -= oldest->second->Data->size();
     FEntries.erase(oldest);
   }
 }

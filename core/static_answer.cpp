@@ -31,11 +31,9 @@ bool ParseNumber(std::string_view Text, uint64_t& Value) {
 
 // The client's copy is current: its tag matches, or (when it sent no tag)
 // the file has not changed since the date it holds.
-bool StillCurrent(MHD_Connection* Connection, const std::string& Tag, const TStaticFile& File) {
-  const char* tags = MHD_lookup_connection_value(Connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_IF_NONE_MATCH);
-  if (tags) return TagListMatches(tags, Tag);
-  const char* since = MHD_lookup_connection_value(Connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_IF_MODIFIED_SINCE);
-  std::optional<std::time_t> date = since ? ParseHttpDate(since) : std::nullopt;
+bool StillCurrent(const char* Tags, const char* Since, const std::string& Tag, const TStaticFile& File) {
+  if (Tags) return TagListMatches(Tags, Tag);
+  std::optional<std::time_t> date = Since ? ParseHttpDate(Since) : std::nullopt;
   return date && ModifiedSeconds(File) <= *date;
 }
 
@@ -54,13 +52,36 @@ std::string ContentRange(const TByteRange& Range, uint64_t Size) {
          std::to_string(Size);
 }
 
+// What every answer for the file carries, 304 included.
+void AddValidators(TOutgoing& Answer, std::string Tag, std::string LastModified) {
+  Answer.Headers.emplace_back(MHD_HTTP_HEADER_ETAG, std::move(Tag));
+  Answer.Headers.emplace_back(MHD_HTTP_HEADER_LAST_MODIFIED, std::move(LastModified));
+}
+
+// What an answer with (part of) the file's body carries besides.
+void AddBodyHeaders(TOutgoing& Answer, const std::string& Path, const TSite& Site) {
+  Answer.ContentType = Site.Mime.Lookup(Path);
+  Answer.Headers.emplace_back(MHD_HTTP_HEADER_ACCEPT_RANGES, "bytes");
+}
+
+// A kept file's validators and its whole answer, made once for all the
+// requests that find this version of it.
+void Prepare(TKeptFile& Entry, const TResolvedDocument& File, const TSite& Site) {
+  Entry.Tag = EntityTag(File.Opened);
+  Entry.LastModified = HttpDate(ModifiedSeconds(File.Opened));
+  TOutgoing whole;
+  AddValidators(whole, Entry.Tag, Entry.LastModified);
+  AddBodyHeaders(whole, File.Path, Site);
+  whole.Shared = Entry.Data;
+  Entry.Whole = MakeResponse(whole, false);
+}
+
 // The body of Answer: Range of the file, from memory when it is kept there.
-void SetBody(TOutgoing& Answer, TResolvedDocument& File, const TByteRange& Range, TSite& Site) {
-  std::shared_ptr<const std::string> kept = Site.SmallFiles.Contents(File.Path, File.Opened);
-  if (kept && Range.Length == kept->size()) {
-    Answer.Shared = std::move(kept);
-  } else if (kept) {
-    Answer.Body = kept->substr(Range.First, Range.Length);
+void SetBody(TOutgoing& Answer, TResolvedDocument& File, const TKeptFile* Kept, const TByteRange& Range) {
+  if (Kept && Range.Length == Kept->Data->size()) {
+    Answer.Shared = Kept->Data;
+  } else if (Kept) {
+    Answer.Body = Kept->Data->substr(Range.First, Range.Length);
   } else {
     Answer.FileOffset = Range.First;
     Answer.FileSize = Range.Length;
@@ -107,18 +128,26 @@ std::optional<TByteRange> RequestedRange(std::string_view Header, uint64_t Size)
 TOutgoing StaticAnswer(MHD_Connection* Connection, const TRequestContext& Context, TResolvedDocument& File,
                        TSite& Site) {
   const TStaticFile& opened = File.Opened;
-  std::string tag = EntityTag(opened);
+  std::shared_ptr<const TKeptFile> kept =
+      Site.SmallFiles.Find(File.Path, opened, [&](TKeptFile& Entry) { Prepare(Entry, File, Site); });
+  const char* tags = MHD_lookup_connection_value(Connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_IF_NONE_MATCH);
+  const char* since = MHD_lookup_connection_value(Connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_IF_MODIFIED_SINCE);
+  const char* header = MHD_lookup_connection_value(Connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_RANGE);
   TOutgoing answer;
-  answer.Headers.emplace_back(MHD_HTTP_HEADER_ETAG, tag);
-  answer.Headers.emplace_back(MHD_HTTP_HEADER_LAST_MODIFIED, HttpDate(ModifiedSeconds(opened)));
-  if (StillCurrent(Connection, tag, opened)) {
+  // The common case, an unconditional request for the whole of a kept file,
+  // is answered with the response made when the file was read.
+  if (kept && kept->Whole && !tags && !since && !header) {
+    answer.Kept = std::move(kept);
+    return answer;
+  }
+  std::string tag = kept ? kept->Tag : EntityTag(opened);
+  AddValidators(answer, tag, kept ? kept->LastModified : HttpDate(ModifiedSeconds(opened)));
+  if (StillCurrent(tags, since, tag, opened)) {
     answer.Status = 304;
     return answer;
   }
-  answer.ContentType = Site.Mime.Lookup(File.Path);
-  answer.Headers.emplace_back(MHD_HTTP_HEADER_ACCEPT_RANGES, "bytes");
+  AddBodyHeaders(answer, File.Path, Site);
   TByteRange whole{0, opened.Size()};
-  const char* header = MHD_lookup_connection_value(Connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_RANGE);
   std::optional<TByteRange> range;
   if (header && Context.Method == "GET" && RangeApplies(Connection, tag, opened))
     range = RequestedRange(header, opened.Size());
@@ -131,7 +160,7 @@ TOutgoing StaticAnswer(MHD_Connection* Connection, const TRequestContext& Contex
     answer.Status = 206;
     answer.Headers.emplace_back(MHD_HTTP_HEADER_CONTENT_RANGE, ContentRange(*range, opened.Size()));
   }
-  SetBody(answer, File, range ? *range : whole, Site);
+  SetBody(answer, File, kept.get(), range ? *range : whole);
   return answer;
 }
 

@@ -27,21 +27,15 @@ bench_name=attack_soak
 source "$here/bench_lib.sh"
 require_tools wrk sqlite3 python3 curl
 
-mkdir -p "$work/conf" "$work/htdocs" "$work/logs" "$work/data"
-head -c 2048 /dev/zero | tr '\0' 'x' > "$work/htdocs/file.html"
+make_static_site
+mkdir -p "$work/data"
 echo '<p><%= 6 * 7 %></p>' > "$work/htdocs/plain.trvs"
 echo '<% SetSessionVar('"'n'"', '"'1'"') %><p>kept</p>' > "$work/htdocs/session.trvs"
 cp "$root/examples/site/htdocs/"*.tpl "$work/htdocs/" 2>/dev/null || true
 echo '<p>template</p>' > "$work/htdocs/page.tpl"
 sqlite3 -bail "$work/data/shop.db" < "$root/examples/site/data/shop.sql"
 port=$(free_port)
-cat > "$work/conf/httpd.conf" <<CONF
-[Server]
-Listen=127.0.0.1
-Port=$port
-DocumentRoot=htdocs
-ErrorLog=logs/error.log
-AccessLog=
+{ static_server_section "$port"; cat <<CONF; } > "$work/conf/httpd.conf"
 LogLevel=4
 MaxConnections=2048
 MaxConnectionsPerIP=2048

@@ -32,6 +32,18 @@ free_port() {
   say "no free port found"; exit 1
 }
 
+# The work folder's conf, htdocs and logs folders, and in htdocs the 2 KB
+# file.html that the static benchmarks ask for.
+make_static_site() {
+  mkdir -p "$work/conf" "$work/htdocs" "$work/logs"
+  head -c 2048 /dev/zero | tr '\0' 'x' > "$work/htdocs/file.html"
+}
+
+# The start of a [Server] section: loopback PORT, htdocs, no access log.
+static_server_section() {
+  printf '[Server]\nListen=127.0.0.1\nPort=%s\nDocumentRoot=htdocs\nErrorLog=logs/error.log\nAccessLog=\n' "$1"
+}
+
 # Waits until the URL answers at all (any status).
 wait_for() {
   for _ in $(seq 100); do curl -s -o /dev/null "$1" && return; sleep 0.1; done

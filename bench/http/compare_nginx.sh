@@ -38,17 +38,10 @@ nginx_bin=$(command -v nginx || echo /usr/sbin/nginx)
 # Every connection is a descriptor on both ends: wrk's, and the servers'.
 ulimit -n "$(ulimit -Hn)" 2>/dev/null || ulimit -n 20000
 
-mkdir -p "$work/conf" "$work/htdocs" "$work/logs"
-head -c 2048 /dev/zero | tr '\0' 'x' > "$work/htdocs/file.html"
+make_static_site
 tarvel_port=$(free_port)
 nginx_port=$(free_port)
-cat > "$work/conf/httpd.conf" <<CONF
-[Server]
-Listen=127.0.0.1
-Port=$tarvel_port
-DocumentRoot=htdocs
-ErrorLog=logs/error.log
-AccessLog=
+{ static_server_section "$tarvel_port"; cat <<CONF; } > "$work/conf/httpd.conf"
 MaxConnections=12000
 MaxConnectionsPerIP=0
 KeepAliveTimeout=120

@@ -20,8 +20,7 @@ bench_name=reload_under_load
 source "$here/bench_lib.sh"
 require_tools wrk
 
-mkdir -p "$work/conf" "$work/htdocs" "$work/logs"
-head -c 2048 /dev/zero | tr '\0' 'x' > "$work/htdocs/file.html"
+make_static_site
 port=$(free_port)
 cat > "$work/conf/httpd.conf" <<CONF
 [Server]

@@ -101,6 +101,10 @@ TEST_F(core_Reload, AKeepAliveConnectionOpenAtTheReloadIsServedToItsEnd) {
   ASSERT_EQ(write(fd, request.data(), request.size()), static_cast<ssize_t>(request.size()));
   EXPECT_TRUE(WaitForText(fd, "<p>page</p>", 5000, received)) << "answered, not cut: " << received;
   EXPECT_NE(received.find("Connection: close"), std::string::npos) << received;
+  // The file is kept in memory: its ready response is copied for the header
+  // that only this answer has, and the copy keeps the file's own headers.
+  EXPECT_NE(received.find("ETag: \""), std::string::npos) << received;
+  EXPECT_NE(received.find("Content-Type: text/html"), std::string::npos) << received;
   EXPECT_TRUE(WaitForClose(fd, 5000)) << "and closed after the answer";
   close(fd);
 }

@@ -1,6 +1,7 @@
 // Plain files, folders and the document root's boundary, through a real
 // client against the real engine.
 #include <cstdio>
+#include <map>
 #include <string>
 
 #include "tests/core/site_fixture.h"
@@ -172,6 +173,31 @@ TEST_P(core_StaticValidators, ConditionalAndRangeRequestsGetTheirAnswers) {
   other.AddHeader("Range: bytes=0-9");
   other.AddHeader("If-Range: \"another version\"");
   EXPECT_EQ(other.Get("/data.bin").Body, all) << "If-Range for another version sends the whole file";
+}
+
+// A file kept in memory is answered with one response made for all the
+// requests that find it: the same connection again, another one and HEAD
+// get what the first request got, which is what a file sent from disk gets.
+TEST_P(core_StaticValidators, WholeFileAnswersCarryTheSameHeadersEveryTime) {
+  Serve(GetParam());
+  auto withoutDate = [](THttpReply Reply) {
+    EXPECT_EQ(Reply.HeaderCount("date"), 1u);
+    Reply.Headers.erase("date");
+    return Reply.Headers;
+  };
+  THttpClient client = Client();
+  THttpReply first = client.Get("/data.bin");
+  const std::multimap<std::string, std::string> expected = {
+      {"accept-ranges", "bytes"}, {"content-length", "512"}, {"content-type", "application/x-probe-data"},
+      {"etag", first.Header("etag")}, {"last-modified", first.Header("last-modified")}};
+  EXPECT_EQ(withoutDate(first), expected);
+  EXPECT_EQ(withoutDate(client.Get("/data.bin")), expected) << "the same connection again";
+  THttpReply other = Client().Get("/data.bin");
+  EXPECT_EQ(other.Body, AllBytes());
+  EXPECT_EQ(withoutDate(other), expected) << "another connection";
+  THttpReply head = Client().Head("/data.bin");
+  EXPECT_EQ(head.Body, "");
+  EXPECT_EQ(withoutDate(head), expected) << "HEAD";
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, core_StaticValidators,
