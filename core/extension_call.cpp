@@ -17,7 +17,7 @@ namespace {
 
 // The requested file's bytes and type, as the extension finds them when
 // it is called. A location without a file gets an empty body.
-void PresetResponse(const TExtensionRequest& Request, TIdHTTPResponseInfo& Response, const TSite& Site) {
+void PresetResponse(const TExtensionRequest& Request, TIdHTTPResponseInfo& Response, TSite& Site) {
   Response.SetResponseNo(200);
   Response.ContentType = "text/html";
   const TStaticFile& file = Request.File.Opened;
@@ -25,7 +25,8 @@ void PresetResponse(const TExtensionRequest& Request, TIdHTTPResponseInfo& Respo
   if (file.Size() > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
     throw Exception("File " + Request.File.Path + " is too large for an extension");
   Response.ContentType = Site.Mime.Lookup(Request.File.Path);
-  Response.SetContentText(file.ReadAll());
+  std::shared_ptr<const TKeptFile> kept = Site.DocumentTexts.Find(Request.File.Path, file, nullptr);
+  Response.SetContentText(kept ? *kept->Data : file.ReadAll());
 }
 
 void FillRequest(MHD_Connection* Connection, TRequestContext& Context, const TExtensionRequest& Request,

@@ -29,6 +29,7 @@ struct TSite {
         Router(Config.Locations, Config.Extensions),
         Mime(Config.MimeTypes),
         SmallFiles(Config.SmallFileSize, Config.SmallFileCache),
+        DocumentTexts(Config.SmallFileSize, Config.SmallFileCache),
         Sessions(ASessions),
         Counters(ACounters),
         Logins(Config.MaxFailures, Config.LockoutSeconds),
@@ -42,6 +43,7 @@ struct TSite {
   const TRequestRouter Router;
   const TMimeTypes Mime;
   TSmallFileCache SmallFiles;
+  TSmallFileCache DocumentTexts;  // the same for the files handed to extensions (pages, templates)
   TSessions& Sessions;  // outlives a reload, so nobody is logged out by one
   TServerCounters& Counters;  // outlives a reload too
   TPasswordFile Users;  // filled before serving starts, read-only after

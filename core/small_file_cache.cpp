@@ -1,8 +1,24 @@
 #include "core/small_file_cache.h"
 
+#include <chrono>
 #include <mutex>
 
 namespace tarvel {
+
+namespace {
+
+// A file changed this recently may change again within the same tick of the
+// file system's clock, keeping its size and time stamp: such a version is
+// read for each request and kept only once it has settled.
+constexpr std::chrono::seconds kSettling{2};
+
+bool Settled(const TStaticFile& File) {
+  const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+      std::chrono::system_clock::now().time_since_epoch());
+  return now.count() - File.Modified() >= std::chrono::nanoseconds(kSettling).count();
+}
+
+}  // namespace
 
 std::shared_ptr<const TKeptFile> TSmallFileCache::Find(const std::string& Path, const TStaticFile& File,
                                                        const TPrepare& Prepare) {
@@ -27,7 +43,7 @@ std::shared_ptr<const TKeptFile> TSmallFileCache::Find(const std::string& Path, 
   entry->Modified = File.Modified();
   entry->Inode = File.Inode();
   if (Prepare) Prepare(*entry);
-  Keep(Path, entry);
+  if (Settled(File)) Keep(Path, entry);
   return entry;
 }
 

@@ -1,5 +1,8 @@
 // Plain files, folders and the document root's boundary, through a real
 // client against the real engine.
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <map>
 #include <string>
@@ -218,6 +221,35 @@ TEST_F(core_StaticFiles, AChangedFileIsServedAnewAndGetsANewTag) {
   // Written in place, longer.
   Site.Write("htdocs/page.html", "<p>third version</p>");
   EXPECT_EQ(client.Get("/page.html").Body, "<p>third version</p>");
+}
+
+// A file rewritten within one tick of the file system's clock keeps its
+// size and time stamp; while it is that fresh, no kept copy stands in for
+// it, neither for a static file nor for a page handed to an extension.
+TEST_F(core_StaticFiles, AFileRewrittenWithinOneTickIsNotTakenForItsKeptCopy) {
+  Serve();
+  THttpClient client = Client();
+  struct {
+    const char* File;
+    const char* Target;
+    const char* Next;  // as long as the file's first version
+    const char* Shown;
+  } cases[] = {
+      {"htdocs/page.html", "/page.html", "<p>edit</p>", "<p>edit</p>"},
+      {"htdocs/sub/page.probe", "/sub/page.probe", "probe edit", "Content=probe edit"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = Site.Path() + c.File;
+    struct stat first {};
+    ASSERT_EQ(stat(path.c_str(), &first), 0);
+    ASSERT_EQ(client.Get(c.Target).Status, 200);
+    ASSERT_EQ(client.Get(c.Target).Status, 200);  // would be answered from the kept copy
+    Site.Write(c.File, c.Next);
+    const timespec times[2] = {first.st_atim, first.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    THttpReply after = client.Get(c.Target);
+    EXPECT_NE(after.Body.find(c.Shown), std::string::npos) << c.Target << ": " << after.Body;
+  }
 }
 
 }  // namespace
