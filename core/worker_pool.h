@@ -56,7 +56,7 @@ private:
   const size_t FQueueLength;
   std::mutex FLock;  // guards FJobs, FIdle, FRefusing and FStopping
   std::deque<std::function<void()>> FJobs;  // jobs no idle worker was there for
-  std::vector<TWorker*> FIdle;  // waiting on their semaphore; the last went idle last
+  std::vector<TWorker*> FIdle;  // waiting on their Handed flag; the last went idle last
   bool FRefusing = false;  // the last Submit was refused
   bool FStopping = false;
   std::vector<std::unique_ptr<TWorker>> FWorkers;

@@ -5,7 +5,6 @@
 // would have been evaluating, with the same text. Stop requests and the
 // time-out are looked at on every loop pass; statements that run through
 // the tree look at them on every call, as the tree does.
-#include <charconv>
 #include <limits>
 #include <string>
 
@@ -266,20 +265,7 @@ private:
     const size_t before = out.size();
     const TValue* const* ops = S_.Operands.data() + i.First;
     try {
-      for (int k = 0; k < i.Count; ++k) {
-        // Texts and integers, what pages send most, without the general
-        // conversion's call.
-        const TValue& v = *ops[k];
-        if (v.Kind() == TValueKind::String) {
-          const std::string_view text = v.AsString();
-          out.append(text.data(), text.size());
-        } else if (v.Kind() == TValueKind::Integer) {
-          char digits[12];
-          out.append(digits, std::to_chars(digits, digits + sizeof digits, v.AsInteger()).ptr);
-        } else {
-          AppendValueText(out, v);
-        }
-      }
+      for (int k = 0; k < i.Count; ++k) AppendValueText(out, *ops[k]);
     } catch (...) {
       out.resize(before);
       throw;

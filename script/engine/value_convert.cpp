@@ -58,18 +58,13 @@ std::string FloatToText(double v) {
   return s;
 }
 
-void AppendValueText(std::string& out, const TValue& v) {
+void AppendOtherValueText(std::string& out, const TValue& v) {
   switch (v.Kind()) {
     case TValueKind::Empty: return;
-    case TValueKind::String: out += v.AsString(); return;
+    case TValueKind::String:
+    case TValueKind::Integer: return AppendValueText(out, v);
     case TValueKind::Boolean: out += v.AsBoolean() ? "-1" : "0"; return;
     case TValueKind::Float: AppendFloatText(out, v.AsFloat()); return;
-    case TValueKind::Integer: {
-      char buf[16];
-      auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v.AsInteger());
-      out.append(buf, end);
-      return;
-    }
     case TValueKind::Array: Fail();
   }
 }

@@ -8,8 +8,10 @@
 // conversion".
 #pragma once
 
+#include <charconv>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "script/engine/value.h"
 
@@ -18,8 +20,21 @@ namespace tarvel {
 inline constexpr const char* kInvalidVariantConversion = "Invalid variant type conversion";
 
 std::string ValueToText(const TValue& v);
+// AppendValueText for the kinds it does not handle in line.
+void AppendOtherValueText(std::string& out, const TValue& v);
 // Appends the text of v to out, sparing a temporary for output functions.
-void AppendValueText(std::string& out, const TValue& v);
+// Texts and integers, what pages send most, are appended without a call.
+inline void AppendValueText(std::string& out, const TValue& v) {
+  if (v.Kind() == TValueKind::String) {
+    const std::string_view text = v.AsString();
+    out.append(text.data(), text.size());
+  } else if (v.Kind() == TValueKind::Integer) {
+    char digits[12];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, v.AsInteger()).ptr);
+  } else {
+    AppendOtherValueText(out, v);
+  }
+}
 int32_t ValueToInteger(const TValue& v);
 double ValueToFloat(const TValue& v);
 bool ValueToBoolean(const TValue& v);
