@@ -164,7 +164,8 @@ TEST_F(core_Robustness, ATricklingBodyIsClosedAtItsDeadlineWhileOthersAreServed)
 // limit: a client cannot get round it by holding bodies open, while
 // another address is served meanwhile.
 TEST_F(core_Robustness, ThePerAddressLimitCountsConnectionsInTheirBody) {
-  Serve("MaxConnectionsPerIP=3\nMinBodyRate=0\nRequestTimeout=0\nHeaderTimeout=30\n");
+  Serve("MaxConnectionsPerIP=3\nMinBodyRate=0\nRequestTimeout=0\nHeaderTimeout=30\n",
+        "[Status]\nLocation=/server-status\nAllow=127.0.0.2\n");
   std::vector<int> bodies;
   for (int i = 0; i < 3; ++i) {
     int fd = ConnectLoopback(Server->Port());
@@ -173,6 +174,18 @@ TEST_F(core_Robustness, ThePerAddressLimitCountsConnectionsInTheirBody) {
     send(fd, started.data(), started.size(), MSG_NOSIGNAL);
     bodies.push_back(fd);
   }
+  // Each I/O thread accepts on its own, so a fourth connection could be
+  // taken before the first three: wait until the server holds them (and
+  // the status request's own connection, from another address).
+  THttpClient watcher = Client();
+  watcher.BindLocal("127.0.0.2");
+  std::string status;
+  for (auto until = Clock::now() + std::chrono::seconds(5); Clock::now() < until;) {
+    status = watcher.Get("/server-status").Body;
+    if (status.find("ConnectionsOpen: 4\n") != std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_NE(status.find("ConnectionsOpen: 4\n"), std::string::npos) << status;
   const std::string get = "GET /page.html HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
   {
     int fourth = ConnectLoopback(Server->Port());
