@@ -3,6 +3,8 @@
 #include <memory>
 #include <mutex>
 
+#include "db/sqlite_tuning.h"
+
 namespace tarvel::odbc {
 
 // The call takes the length as a 16-bit count.
@@ -12,6 +14,7 @@ namespace {
 
 // Never freed: connections may still be closing while the process ends.
 THandle* AllocateEnvironment() {
+  TuneEmbeddedSqlite();
   std::unique_ptr<THandle> handle(new THandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE));
   Check(SQLSetEnvAttr(handle->Get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
         SQL_HANDLE_ENV, handle->Get(), "Choosing ODBC 3 behaviour");

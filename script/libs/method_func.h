@@ -3,10 +3,12 @@
 // for a plain function sharing a method's name.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string_view>
 
 #include "script/engine/function.h"
+#include "script/libs/object_bridge.h"
 
 namespace tarvel {
 
@@ -19,6 +21,12 @@ public:
   void Eval(int pattern, const TArgList& args, TValue& result) override;
   // Evaluates the plain function this one stands in for; there is none here.
   virtual void EvalStoodIn(int pattern, const TArgList& args, TValue& result);
+
+  // The bridge's memory of this function's last dispatches, one per class
+  // (a field's AsString meets a few field classes). Only the engine's own
+  // thread touches it, as it does the engine.
+  std::array<TDispatchMemo, 4> Memos;
+  uint8_t NextMemo = 0;
 };
 
 class TWrapperFunctionFunc : public TMethodFunc {

@@ -155,6 +155,8 @@ void TObjectBridge::ExposeClass(const TClassRef* cls, bool withAncestors, bool w
   // Registered before its properties, so that a property of its own class
   // ends the recursion.
   Registered_.insert(std::lower_bound(Registered_.begin(), Registered_.end(), cls), cls);
+  if (auto it = ClassHandles_.find(cls); it != ClassHandles_.end()) Handles_.SetRegistered(it->second, true);
+  RegistryChanged();
   ExposeProperties(cls);
 }
 
@@ -237,6 +239,7 @@ void TObjectBridge::RegisterMethod(const TClassRef& cls, std::string_view name, 
     TEvalFuncObj entryNew{callback, {}, kind};
     AddMethodPattern(entryNew, pattern);
     method->Entries.insert(method->Entries.begin() + place, std::move(entryNew));
+    RegistryChanged();
     return;
   }
   auto created = std::make_unique<TRegisteredMethod>();
@@ -251,6 +254,7 @@ void TObjectBridge::RegisterMethod(const TClassRef& cls, std::string_view name, 
                                return LessName(m->Name, n);
                              });
   Methods_.insert(at, std::move(created));
+  RegistryChanged();
 }
 
 void TObjectBridge::RegisterProcedure(const TClassRef& cls, std::string_view name, TMethodCallback callback,
@@ -316,7 +320,10 @@ bool TObjectBridge::RegisterEnumType(const TEnumType& type) {
 int32_t TObjectBridge::ClassHandle(const TClassRef* cls) {
   std::lock_guard lock(Mutex_);
   auto [it, added] = ClassHandles_.try_emplace(cls, 0);
-  if (added) it->second = Handles_.AddClass(cls);
+  if (added) {
+    it->second = Handles_.AddClass(cls);
+    Handles_.SetRegistered(it->second, std::binary_search(Registered_.begin(), Registered_.end(), cls));
+  }
   return it->second;
 }
 
@@ -346,53 +353,54 @@ void TObjectBridge::ObjectDestroyed(TObject* object, int32_t handle) {
   ForgetBindingsOf(object);
 }
 
+// The questions below are asked for every method call and every look at a
+// handle's type: they read the handle table without the lock.
+
+namespace {
+
+// The object of a live handle that engine may use, with the lock taken
+// only for an object handed to more engines than its slot holds.
+TObject* UsableObject(const THandleTable& handles, std::recursive_mutex& mutex, int32_t handle,
+                      const void* engine, bool trackedOnly) {
+  const THandleTable::TLive live = handles.Live(handle, engine);
+  if (!live.Object || (trackedOnly && !live.Tracked)) return nullptr;
+  if (live.HandedTo == THandleTable::TEngineCheck::Yes) return live.Object;
+  if (live.HandedTo == THandleTable::TEngineCheck::No) return nullptr;
+  std::lock_guard lock(mutex);
+  return handles.HandedToLocked(handle, engine) ? live.Object : nullptr;
+}
+
+}  // namespace
+
 TObject* TObjectBridge::LiveObject(int32_t handle, const void* engine) const {
-  TObject* object = Handles_.Object(handle);
-  return object && Handles_.HandedTo(handle, engine) ? object : nullptr;
+  return UsableObject(Handles_, Mutex_, handle, engine, false);
 }
 
 bool TObjectBridge::IsRegisteredClass(int32_t handle) const {
-  if (!InHandleRange(handle)) return false;
-  std::lock_guard lock(Mutex_);
-  const TClassRef* cls = Handles_.Class(handle);
-  return cls && std::binary_search(Registered_.begin(), Registered_.end(), cls);
+  return InHandleRange(handle) && Handles_.RegisteredClass(handle);
 }
 
 bool TObjectBridge::IsTrackedObject(int32_t handle) const {
-  if (!InHandleRange(handle)) return false;
-  std::lock_guard lock(Mutex_);
-  TObject* object = LiveObject(handle, TRunningScript::Current());
-  if (!object) return false;
-  auto at = std::lower_bound(Tracked_.begin(), Tracked_.end(), object,
-                             [](const TAllocatedObj& r, const TObject* o) { return r.Object < o; });
-  return at != Tracked_.end() && at->Object == object;
+  return InHandleRange(handle) && UsableObject(Handles_, Mutex_, handle, TRunningScript::Current(), true);
 }
 
 bool TObjectBridge::IsLiveObject(int32_t handle) const {
-  if (!InHandleRange(handle)) return false;
-  std::lock_guard lock(Mutex_);
-  return LiveObject(handle, TRunningScript::Current()) != nullptr;
+  return InHandleRange(handle) && LiveObject(handle, TRunningScript::Current()) != nullptr;
 }
 
 TObject* TObjectBridge::ObjectArgument(const TValue& value) {
-  if (value.Kind() == TValueKind::Integer && InHandleRange(value.AsInteger())) {
-    std::lock_guard lock(Mutex_);
+  if (value.Kind() == TValueKind::Integer && InHandleRange(value.AsInteger()))
     if (TObject* object = LiveObject(value.AsInteger(), TRunningScript::Current())) return object;
-  }
   throw ERTE("La variable no hace referencia a un objeto");
 }
 
 bool TObjectBridge::StandsFor(int32_t handle, const TObject* object) const {
-  std::lock_guard lock(Mutex_);
   return handle != 0 && Handles_.Object(handle) == object;
 }
 
 const TClassRef* TObjectBridge::ClassArgument(const TValue& value) {
-  if (value.Kind() == TValueKind::Integer && InHandleRange(value.AsInteger())) {
-    std::lock_guard lock(Mutex_);
-    const TClassRef* cls = Handles_.Class(value.AsInteger());
-    if (cls && std::binary_search(Registered_.begin(), Registered_.end(), cls)) return cls;
-  }
+  if (value.Kind() == TValueKind::Integer && InHandleRange(value.AsInteger()))
+    if (const TClassRef* cls = Handles_.RegisteredClass(value.AsInteger())) return cls;
   throw ERTE("La variable no hace referencia a un objeto");
 }
 
@@ -412,7 +420,7 @@ void TObjectBridge::Track(TObject* object, const TWebScript* script, bool freeAt
     at->FreeAtEnd = at->FreeAtEnd && freeAtEnd;
     return;
   }
-  EnsureHandle(object);
+  Handles_.SetTracked(EnsureHandle(object), true);
   Tracked_.insert(at, TAllocatedObj{object, script, freeAtEnd});
   if (freeAtEnd) ToFreeAtEnd_.fetch_add(1, std::memory_order_relaxed);
 }
@@ -448,6 +456,7 @@ void TObjectBridge::ReleaseScriptObjects(const TWebScript* script) {
     for (auto& r : Tracked_) {
       if ((!script || r.Script == script) && r.FreeAtEnd) {
         release.emplace_back(r.Object, r.Object->ObjectHandle());
+        Handles_.SetTracked(r.Object->ObjectHandle(), false);
         ToFreeAtEnd_.fetch_sub(1, std::memory_order_relaxed);
       } else {
         *keep++ = r;
@@ -480,6 +489,8 @@ void TObjectBridge::Unload() {
     std::lock_guard lock(Mutex_);
     Methods_.clear();
     Registered_.clear();
+    for (const auto& [cls, handle] : ClassHandles_) Handles_.SetRegistered(handle, false);
+    RegistryChanged();
     Consts_.clear();
     Types_.clear();
     Events_.clear();
@@ -487,6 +498,7 @@ void TObjectBridge::Unload() {
   DiscardAllBindings();
   ReleaseScriptObjects(nullptr);
   std::lock_guard lock(Mutex_);
+  for (const TAllocatedObj& r : Tracked_) Handles_.SetTracked(r.Object->ObjectHandle(), false);
   Tracked_.clear();
   ToFreeAtEnd_.store(0, std::memory_order_relaxed);
 }
@@ -568,6 +580,26 @@ void TObjectBridge::PublishRegistry(TWebScript& script) {
 
 // --- Dispatching ------------------------------------------------------------------------------
 
+// A method function meets few classes, and the registry changes only while
+// libraries register: the answer of the lookup by name and class is kept in
+// the function. Failures are not kept; they end the run anyway.
+const TDispatchMemo& TObjectBridge::DispatchTarget(TMethodFunc& func, const TClassRef* cls, bool classCall) {
+  const uint64_t version = RegistryVersion();
+  for (const TDispatchMemo& memo : func.Memos)
+    if (memo.Version == version && memo.Cls == cls && memo.ClassCall == classCall) return memo;
+  std::lock_guard lock(Mutex_);
+  TRegisteredMethod* method = FindMethodLocked(func.Name);
+  TEvalFuncObj* found = method ? method->EntryFor(cls) : nullptr;
+  if (!found || !found->Callback) throw ERTE("No existe el método " + func.Name + " para la clase " + cls->Name);
+  if (classCall && found->Kind != mkConstructor)
+    throw ERTE(func.Name + " no es un constructor para la clase " + cls->Name);
+  TDispatchMemo& memo = func.Memos[func.NextMemo++ % func.Memos.size()];
+  // Read under the lock, which every change of the registry holds.
+  memo = TDispatchMemo{cls, classCall, RegistryVersion_.load(std::memory_order_relaxed), found->Callback,
+                       found->Kind};
+  return memo;
+}
+
 void TObjectBridge::Dispatch(TMethodFunc& func, int pattern, const TArgList& args, TValue& result) {
   struct TKeepReset {
     ~TKeepReset() { tKeepCreatedObject = false; }
@@ -575,43 +607,31 @@ void TObjectBridge::Dispatch(TMethodFunc& func, int pattern, const TArgList& arg
   const TValue self = args.Count() > 0 ? args.Items(0)->Eval() : TValue();
   const TClassRef* cls = nullptr;
   bool classCall = false;
-  // Only what the call needs leaves the lock: copying the patterns too
-  // cost an allocation per call.
-  TMethodCallback callback = nullptr;
-  TMethodKind kind = mkMethod;
-  {
-    std::lock_guard lock(Mutex_);
-    if (self.Kind() == TValueKind::Integer && InHandleRange(self.AsInteger())) {
-      const int32_t handle = self.AsInteger();
-      const TClassRef* c = Handles_.Class(handle);
-      if (c && std::binary_search(Registered_.begin(), Registered_.end(), c)) {
-        cls = c;
-        classCall = true;
-      } else if (TObject* object = LiveObject(handle, func.Engine)) {
-        cls = &object->ClassInfo();
-      }
-    }
-    TRegisteredMethod* method = FindMethodLocked(func.Name);
-    if (!cls) {
-      const bool wrapped = method && method->IndexOfClass(&TWrappedProcedure::ClassType()) >= 0;
-      if (!wrapped || !dynamic_cast<TWrapperFunctionFunc*>(&func))
-        throw ERTE("La variable no hace referencia a un objeto");
-    } else {
-      TEvalFuncObj* found = method ? method->EntryFor(cls) : nullptr;
-      if (!found || !found->Callback)
-        throw ERTE("No existe el método " + func.Name + " para la clase " + cls->Name);
-      if (classCall && found->Kind != mkConstructor)
-        throw ERTE(func.Name + " no es un constructor para la clase " + cls->Name);
-      callback = found->Callback;
-      kind = found->Kind;
+  if (self.Kind() == TValueKind::Integer && InHandleRange(self.AsInteger())) {
+    const int32_t handle = self.AsInteger();
+    if (const TClassRef* c = Handles_.RegisteredClass(handle)) {
+      cls = c;
+      classCall = true;
+    } else if (TObject* object = LiveObject(handle, func.Engine)) {
+      cls = &object->ClassInfo();
     }
   }
   if (!cls) {
+    bool wrapped;
+    {
+      std::lock_guard lock(Mutex_);
+      TRegisteredMethod* method = FindMethodLocked(func.Name);
+      wrapped = method && method->IndexOfClass(&TWrappedProcedure::ClassType()) >= 0;
+    }
+    if (!wrapped || !dynamic_cast<TWrapperFunctionFunc*>(&func))
+      throw ERTE("La variable no hace referencia a un objeto");
     func.EvalStoodIn(pattern, args, result);
     return;
   }
-  callback(func, pattern, args, result);
-  if (kind == mkConstructor && result.Kind() == TValueKind::Integer) {
+  // Copied: the callback's own calls may fill func's memory anew.
+  const TDispatchMemo target = DispatchTarget(func, cls, classCall);
+  target.Callback(func, pattern, args, result);
+  if (target.Kind == mkConstructor && result.Kind() == TValueKind::Integer) {
     std::lock_guard lock(Mutex_);
     if (TObject* created = Handles_.Object(result.AsInteger()))
       Track(created, func.Engine, !tKeepCreatedObject);

@@ -9,8 +9,11 @@
 // scripts as handles (handle_table.h); objects that scripts create through
 // constructors are tracked and released when the run that made them ends.
 //
-// One process-wide lock guards the registry, the handles, the tracked
-// objects and the event bindings; callbacks run outside it.
+// One process-wide lock guards every change to the registry, the handles,
+// the tracked objects and the event bindings; callbacks run outside it.
+// What a method call asks takes no lock: the handle table is read without
+// one, and each method function remembers what its calls dispatched to for
+// as long as the registry's version stays the same.
 #pragma once
 
 #include <any>
@@ -77,6 +80,16 @@ struct TRegisteredMethod {
   // The entry of cls or, failing that, of its nearest ancestor; null if none.
   TEvalFuncObj* EntryFor(const TClassRef* cls);
   int IndexOfClass(const TClassRef* cls) const;
+};
+
+// Where one method function's call went for one class: remembered by the
+// function, valid while the bridge's registry version is Version.
+struct TDispatchMemo {
+  const TClassRef* Cls = nullptr;
+  bool ClassCall = false;  // argument 0 was the class, not an object
+  uint64_t Version = 0;    // 0: empty
+  TMethodCallback Callback = nullptr;
+  TMethodKind Kind = mkMethod;
 };
 
 struct TRegisteredConst {
@@ -189,6 +202,8 @@ public:
 
   // The dispatch of a method function (TMethodFunc's evaluate).
   void Dispatch(TMethodFunc& func, int pattern, const TArgList& args, TValue& result);
+  // Moves on with every change that can alter where a call dispatches to.
+  uint64_t RegistryVersion() const { return RegistryVersion_.load(std::memory_order_acquire); }
 
   // The lock of everything above, for the event bindings too.
   std::recursive_mutex& Mutex() const { return Mutex_; }
@@ -212,6 +227,9 @@ private:
   void ExposeCollectionItems(const TClassRef* cls, const TPropInfo& prop);
   void WrapPlainFunction(TWebScript& script, const TRegisteredMethod& method);
   TObject* LiveObject(int32_t handle, const void* engine) const;
+  // The callback and kind of func's entry for cls, remembered in func.
+  const TDispatchMemo& DispatchTarget(TMethodFunc& func, const TClassRef* cls, bool classCall);
+  void RegistryChanged() { RegistryVersion_.fetch_add(1, std::memory_order_release); }
   int32_t EnsureHandle(TObject* object);
   static void ObjectDestroyed(TObject* object, int32_t handle);
 
@@ -221,13 +239,14 @@ private:
   std::vector<TRegisteredConst> Consts_;                     // by name
   std::vector<TRegisteredType> Types_;                       // registration order
   std::vector<std::pair<std::string, TEventHandler>> Events_; // registration order
-  std::vector<TAllocatedObj> Tracked_;                       // by object reference
+  std::vector<TAllocatedObj> Tracked_;                       // by object reference; their handles are marked tracked
   // How many tracked records are to be freed at the end of their run;
   // changed under the lock, read without it.
   std::atomic<size_t> ToFreeAtEnd_{0};
   std::vector<std::string> Excluded_;                        // class names never exposed
   std::vector<std::string> Reserved_;                        // names that get "_" in front
-  std::map<const TClassRef*, int32_t> ClassHandles_;
+  std::atomic<uint64_t> RegistryVersion_{1};                 // changed under the lock
+  std::map<const TClassRef*, int32_t> ClassHandles_;         // marked registered while in Registered_
   THandleTable Handles_;
   std::set<const TObject*> Protected_;
 };

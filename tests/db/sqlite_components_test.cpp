@@ -7,6 +7,7 @@
 
 #include "db/odbc_components.h"
 #include "db/oracle_components.h"
+#include "rtl/platform/dynlib.h"
 #include "tests/config/regional_settings.h"
 #include "tests/db/support/odbc_environment.h"
 #include "tests/db/support/test_folder.h"
@@ -94,6 +95,22 @@ TEST_F(SQLite, SessionsOnManyThreadsShareOneEnvironment) {
     EXPECT_EQ(texts[t], "42") << t;
     EXPECT_EQ(handles[t], Session->Environment().Handle()) << t;
   }
+}
+
+// With its memory statistics on, SQLite counts every allocation under one
+// process-wide mutex, which made queries on many workers wait for each
+// other; the statistics stay at zero once they are off.
+TEST_F(SQLite, ConnectionsRunWithoutSqlitesMemoryStatistics) {
+  DataBase->Params.Add(SqliteConnectString(Database));
+  OpenRow("long");
+  ASSERT_EQ(Query->FieldText("K"), "long");
+  DynLib sqlite("libsqlite3.so.0");
+  using TStatus = int (*)(int, long long*, long long*, int);
+  constexpr int kMemoryUsed = 0;
+  long long used = -1, highest = -1;
+  ASSERT_EQ(sqlite.Function<TStatus>("sqlite3_status64")(kMemoryUsed, &used, &highest, 0), 0);
+  EXPECT_EQ(used, 0);
+  EXPECT_EQ(highest, 0);
 }
 
 TEST_F(SQLite, UsualTextOfEachColumnType) {
