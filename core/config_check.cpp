@@ -13,7 +13,7 @@
 #include "core/config_keys.h"
 #include "core/log_file.h"
 #include "core/password_file.h"
-#include "core/redis_connection.h"
+#include "core/redis_endpoint.h"
 #include "core/server_config.h"
 #include "core/tls_files_check.h"
 #include "rtl/strings.h"

@@ -1,171 +1,188 @@
 #include "core/redis_connection.h"
 
-#include <hiredis.h>
-#include <pthread.h>
-#include <signal.h>
-#include <sys/time.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
-#include <charconv>
+#include <cerrno>
+#include <optional>
+#include <system_error>
+
+#include "core/wake_flag.h"
 
 namespace tarvel {
 
 namespace {
 
-timeval ToTimeval(std::chrono::milliseconds Span) {
-  return {static_cast<time_t>(Span.count() / 1000), static_cast<suseconds_t>(Span.count() % 1000 * 1000)};
-}
-
-// hiredis writes with write(2), so a Redis that went away would raise
-// SIGPIPE and end the whole server. The signal is held blocked on this
-// thread while a batch is exchanged, and one raised meanwhile is taken off
-// before the old mask returns; the failure then shows as EPIPE.
-class TSigpipeHeld {
-public:
-  TSigpipeHeld() {
-    sigemptyset(&FPipe);
-    sigaddset(&FPipe, SIGPIPE);
-    sigset_t pending;
-    sigpending(&pending);
-    FWasPending = sigismember(&pending, SIGPIPE) == 1;
-    pthread_sigmask(SIG_BLOCK, &FPipe, &FOld);
-  }
-  ~TSigpipeHeld() {
-    sigset_t pending;
-    sigpending(&pending);
-    if (!FWasPending && sigismember(&pending, SIGPIPE) == 1) {
-      timespec none{};
-      sigtimedwait(&FPipe, nullptr, &none);
-    }
-    pthread_sigmask(SIG_SETMASK, &FOld, nullptr);
-  }
-  TSigpipeHeld(const TSigpipeHeld&) = delete;
-  TSigpipeHeld& operator=(const TSigpipeHeld&) = delete;
-
-private:
-  sigset_t FPipe, FOld;
-  bool FWasPending = false;
-};
-
-TRedisReply Convert(const redisReply& Reply) {
-  TRedisReply out;
-  switch (Reply.type) {
-    case REDIS_REPLY_STATUS:
-      out.Kind = TRedisReply::Status;
-      break;
-    case REDIS_REPLY_ERROR:
-      out.Kind = TRedisReply::Error;
-      break;
-    case REDIS_REPLY_INTEGER:
-      out.Kind = TRedisReply::Integer;
-      out.Number = Reply.integer;
-      return out;
-    case REDIS_REPLY_STRING:
-      out.Kind = TRedisReply::String;
-      break;
-    case REDIS_REPLY_ARRAY:
-      out.Kind = TRedisReply::Array;
-      for (size_t i = 0; i < Reply.elements; ++i) out.Elements.push_back(Convert(*Reply.element[i]));
-      return out;
-    default:
-      return out;
-  }
-  out.Text.assign(Reply.str, Reply.len);
-  return out;
+std::string SystemError(std::string_view Doing) {
+  return std::string(Doing) + ": " + std::system_category().message(errno);
 }
 
 }  // namespace
 
-std::string TRedisEndpoint::Text() const {
-  if (!SocketPath.empty()) return "unix:" + SocketPath;
-  bool v6 = Host.find(':') != std::string::npos;
-  return (v6 ? "[" + Host + "]" : Host) + ":" + std::to_string(Port);
+// One batch in flight. Shared, so that the thread that completes it can
+// still post its flag after the owner has gone on with its replies.
+struct TRedisConnection::TWaiter {
+  size_t Count = 0;  // replies owed
+  // Set under the connection's lock; the owner reads them only after
+  // Woken has returned, which is posted once, after Done is set.
+  std::vector<TRedisReply> Replies;
+  bool Done = false;    // Replies complete, or Failed
+  bool Failed = false;  // Why says why
+  std::string Why;
+  TWakeFlag Woken;
+};
+
+std::shared_ptr<TRedisConnection> TRedisConnection::Open(const TRedisSettings& Settings) {
+  int socket = OpenRedisSocket(Settings);
+  std::shared_ptr<TRedisConnection> connection;
+  try {
+    connection.reset(new TRedisConnection(socket));
+  } catch (...) {
+    close(socket);
+    throw;
+  }
+  if (Settings.Password.empty()) return connection;
+  auto deadline = std::chrono::steady_clock::now() + Settings.Timeout;
+  TRedisReply reply = connection->Exchange(FormatRedisBatch({{"AUTH", Settings.Password}}), 1, deadline)[0];
+  if (reply.Kind == TRedisReply::Error) throw ERedisError("authentication refused: " + reply.Text);
+  return connection;
 }
 
-TRedisEndpoint ParseRedisEndpoint(std::string_view Text) {
-  TRedisEndpoint endpoint;
-  if (Text.substr(0, 5) == "unix:") {
-    endpoint.SocketPath = std::string(Text.substr(5));
-    if (endpoint.SocketPath.empty() || endpoint.SocketPath[0] != '/')
-      throw Exception("a socket is named by its absolute path, as in unix:/run/redis/redis.sock");
-    return endpoint;
-  }
-  std::string_view host = Text, port;
-  if (!Text.empty() && Text[0] == '[') {
-    size_t close = Text.find(']');
-    if (close == std::string_view::npos) throw Exception("an IPv6 address needs its closing \"]\"");
-    host = Text.substr(1, close - 1);
-    std::string_view rest = Text.substr(close + 1);
-    if (!rest.empty() && rest[0] != ':') throw Exception("a port follows \":\"");
-    port = rest.empty() ? rest : rest.substr(1);
-  } else if (size_t colon = Text.rfind(':'); colon != std::string_view::npos) {
-    host = Text.substr(0, colon);
-    port = Text.substr(colon + 1);
-  }
-  if (host.empty()) throw Exception("no host given");
-  endpoint.Host = std::string(host);
-  if (port.empty()) return endpoint;
-  auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), endpoint.Port);
-  if (error != std::errc() || end != port.data() + port.size() || endpoint.Port < 1 || endpoint.Port > 65535)
-    throw Exception("the port is a number from 1 to 65535");
-  return endpoint;
-}
-
-TRedisConnection::TRedisConnection(const TRedisSettings& Settings) {
-  const TRedisEndpoint& at = Settings.Endpoint;
-  timeval timeout = ToTimeval(Settings.Timeout);
-  FContext = at.SocketPath.empty() ? redisConnectWithTimeout(at.Host.c_str(), at.Port, timeout)
-                                   : redisConnectUnixWithTimeout(at.SocketPath.c_str(), timeout);
-  if (!FContext) throw ERedisError("out of memory for a connection");
-  if (FContext->err) Fail("connecting");
-  if (redisSetTimeout(FContext, timeout) != REDIS_OK) Fail("setting the timeout");
-  if (Settings.Password.empty()) return;
-  TRedisReply reply = Exchange({{"AUTH", Settings.Password}})[0];
-  if (reply.Kind == TRedisReply::Error) {
-    redisFree(FContext);
-    throw ERedisError("authentication refused: " + reply.Text);
-  }
-}
+TRedisConnection::TRedisConnection(int Socket) : FSocket(Socket), FReader([this] { Read(); }) {}
 
 TRedisConnection::~TRedisConnection() {
-  if (FContext) redisFree(FContext);
+  Fail("the connection was closed");
+  FReader.join();
+  close(FSocket);
 }
 
-void TRedisConnection::Fail(std::string_view Doing) {
-  std::string why = std::string(Doing) + ": " + (*FContext->errstr ? FContext->errstr : "connection failed");
-  redisFree(FContext);
-  FContext = nullptr;
-  throw ERedisError(why);
+bool TRedisConnection::Usable() {
+  std::lock_guard<std::mutex> hold(FLock);
+  return !FFailed;
 }
 
-std::vector<TRedisReply> TRedisConnection::Exchange(const std::vector<TRedisCommand>& Commands) {
-  std::vector<const TRedisCommand*> each;
-  for (const TRedisCommand& command : Commands) each.push_back(&command);
-  return Exchange(each);
-}
-
-std::vector<TRedisReply> TRedisConnection::Exchange(const std::vector<const TRedisCommand*>& Commands) {
-  if (!FContext) throw ERedisError("the connection failed before");
-  TSigpipeHeld held;
-  std::vector<const char*> words;
-  std::vector<size_t> sizes;
-  for (const TRedisCommand* command : Commands) {
-    words.clear();
-    sizes.clear();
-    for (const std::string& word : *command) {
-      words.push_back(word.data());
-      sizes.push_back(word.size());
+std::vector<TRedisReply> TRedisConnection::Exchange(const std::string& Wire, size_t Count,
+                                                    std::chrono::steady_clock::time_point Deadline) {
+  auto me = std::make_shared<TWaiter>();
+  me->Count = Count;
+  {
+    // Joining the queue and writing under one lock keeps the queue in the
+    // order of the bytes on the socket, which is the order of the replies.
+    std::lock_guard<std::mutex> writing(FWriteLock);
+    {
+      std::lock_guard<std::mutex> hold(FLock);
+      if (FFailed) throw ERedisError(FWhy);
+      FInFlight.push_back(me);
     }
-    if (redisAppendCommandArgv(FContext, static_cast<int>(words.size()), words.data(), sizes.data()) != REDIS_OK)
-      Fail("sending");
+    Send(Wire);
   }
-  std::vector<TRedisReply> replies;
-  for (size_t i = 0; i < Commands.size(); ++i) {
-    void* raw = nullptr;
-    if (redisGetReply(FContext, &raw) != REDIS_OK || !raw) Fail("waiting for the reply");
-    replies.push_back(Convert(*static_cast<redisReply*>(raw)));
-    freeReplyObject(raw);
+  if (!me->Woken.WaitUntil(Deadline)) {
+    bool owed;
+    {
+      std::lock_guard<std::mutex> hold(FLock);
+      owed = !me->Done;
+    }
+    // Its replies may still come, and would be taken for the next batch's.
+    if (owed) Fail("no reply within the timeout");
+    me->Woken.Wait();
   }
-  return replies;
+  if (me->Failed) throw ERedisError(me->Why);
+  return std::move(me->Replies);
+}
+
+// A failed write is left to Fail, which gives the error to this batch as
+// to every other in flight. MSG_NOSIGNAL: a server gone away must not end
+// this process with SIGPIPE.
+void TRedisConnection::Send(const std::string& Wire) {
+  size_t sent = 0;
+  while (sent < Wire.size()) {
+    ssize_t n = send(FSocket, Wire.data() + sent, Wire.size() - sent, MSG_NOSIGNAL);
+    if (n >= 0) {
+      sent += static_cast<size_t>(n);
+    } else if (errno != EINTR) {
+      Fail(errno == EAGAIN || errno == EWOULDBLOCK ? std::string("sending: timed out") : SystemError("sending"));
+      return;
+    }
+  }
+}
+
+// Reads until the connection fails or is closed (Fail shuts the socket
+// down, which ends the wait in recv).
+void TRedisConnection::Read() {
+  std::string why = "the server closed the connection";
+  try {
+    TRedisReplyReader reader;
+    std::vector<TRedisReply> replies;
+    char bytes[16384];
+    for (;;) {
+      ssize_t n = recv(FSocket, bytes, sizeof bytes, 0);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        if (n < 0) why = SystemError("reading");
+        break;
+      }
+      bool broken = !reader.Feed(bytes, static_cast<size_t>(n));
+      while (!broken)
+        if (std::optional<TRedisReply> reply = reader.Next(broken))
+          replies.push_back(std::move(*reply));
+        else
+          break;
+      if (!replies.empty() && !Hand(replies)) {
+        why = "a reply came that no batch waited for";
+        break;
+      }
+      if (broken) {
+        why = "reading: the server's answer is not a reply";
+        break;
+      }
+    }
+  } catch (const std::exception& e) {
+    why = std::string("reading: ") + e.what();
+  }
+  Fail(why);
+}
+
+bool TRedisConnection::Hand(std::vector<TRedisReply>& Replies) {
+  std::vector<std::shared_ptr<TWaiter>> done;
+  bool taken = true;
+  {
+    std::lock_guard<std::mutex> hold(FLock);
+    if (FFailed) return false;
+    for (TRedisReply& reply : Replies) {
+      if (FInFlight.empty()) {
+        taken = false;
+        break;
+      }
+      TWaiter& first = *FInFlight.front();
+      first.Replies.push_back(std::move(reply));
+      if (first.Replies.size() < first.Count) continue;
+      first.Done = true;
+      done.push_back(std::move(FInFlight.front()));
+      FInFlight.pop_front();
+    }
+  }
+  Replies.clear();
+  // Outside the lock, so that a woken writer does not at once wait for it.
+  for (const std::shared_ptr<TWaiter>& waiter : done) waiter->Woken.Post();
+  return taken;
+}
+
+void TRedisConnection::Fail(const std::string& Why) {
+  std::deque<std::shared_ptr<TWaiter>> failed;
+  {
+    std::lock_guard<std::mutex> hold(FLock);
+    if (!FFailed) {
+      FFailed = true;
+      FWhy = Why;
+    }
+    failed.swap(FInFlight);
+    for (const std::shared_ptr<TWaiter>& waiter : failed) {
+      waiter->Done = waiter->Failed = true;
+      waiter->Why = FWhy;
+    }
+  }
+  shutdown(FSocket, SHUT_RDWR);
+  for (const std::shared_ptr<TWaiter>& waiter : failed) waiter->Woken.Post();
 }
 
 }  // namespace tarvel

@@ -1,74 +1,71 @@
-// One connection to a Redis server through hiredis, for the session store.
-// Commands are sent in batches: a batch goes out in one write and its
-// replies come back in order, so a batch costs one round trip. Every wait
-// is bounded by the timeout. A connection is used by one thread at a time.
+// One connection to a Redis server, shared by any number of threads, each
+// with its batch of commands in flight at once. A batch goes out in one
+// write, so the commands of two batches never mix (a MULTI ... EXEC batch
+// stays whole); the server answers in the order the batches were written,
+// and a reader thread of the connection's own hands each batch its replies
+// in that order. Writers thus never wait for one another's round trips,
+// only for their own.
+//
+// Any failure (the server gone, a write refused, a reply later than the
+// timeout, bytes that are not a reply) fails every batch in flight and
+// leaves the connection broken for good: the replies still owed could no
+// longer be matched to their batches.
 #pragma once
 
 #include <chrono>
-#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <string>
-#include <string_view>
+#include <thread>
 #include <vector>
 
-#include "rtl/exception.h"
-
-struct redisContext;
+#include "core/redis_endpoint.h"
+#include "core/redis_protocol.h"
 
 namespace tarvel {
 
-// The connection failed, timed out or was refused; the text never holds
-// the password.
-class ERedisError : public Exception {
-public:
-  using Exception::Exception;
-};
-
-struct TRedisEndpoint {
-  std::string Host = "127.0.0.1";
-  int32_t Port = 6379;
-  std::string SocketPath;  // a Unix socket in place of Host and Port
-
-  std::string Text() const;  // as it is written in the configuration
-};
-
-// "host:port", "host" (port 6379), "[v6address]:port" or "unix:/path";
-// raises Exception naming what is wrong.
-TRedisEndpoint ParseRedisEndpoint(std::string_view Text);
-
-struct TRedisSettings {
-  TRedisEndpoint Endpoint;
-  std::chrono::milliseconds Timeout{1000};  // connecting, and each batch
-  std::string Password;                     // empty: no AUTH. Never logged.
-};
-
-struct TRedisReply {
-  enum TKind { Nil, Status, Error, Integer, String, Array };
-  TKind Kind = Nil;
-  std::string Text;  // Status, Error and String
-  long long Number = 0;
-  std::vector<TRedisReply> Elements;  // Array
-};
-
-using TRedisCommand = std::vector<std::string>;
-
 class TRedisConnection {
 public:
-  // Connects and authenticates; raises ERedisError.
-  explicit TRedisConnection(const TRedisSettings& Settings);
+  // Connects and authenticates within the timeout; raises ERedisError.
+  static std::shared_ptr<TRedisConnection> Open(const TRedisSettings& Settings);
+  // Fails what is in flight and waits for the reader thread to end.
   ~TRedisConnection();
   TRedisConnection(const TRedisConnection&) = delete;
   TRedisConnection& operator=(const TRedisConnection&) = delete;
 
-  // The replies to Commands, in order; error replies come back as replies.
-  // Raises ERedisError when the connection fails, and the connection is
-  // useless afterwards.
-  std::vector<TRedisReply> Exchange(const std::vector<TRedisCommand>& Commands);
-  std::vector<TRedisReply> Exchange(const std::vector<const TRedisCommand*>& Commands);
+  // The Count replies to Wire (from FormatRedisBatch), in order; error
+  // replies come back as replies. Raises ERedisError when the connection
+  // fails or no reply came by Deadline.
+  std::vector<TRedisReply> Exchange(const std::string& Wire, size_t Count,
+                                    std::chrono::steady_clock::time_point Deadline);
+  // False once the connection has failed.
+  bool Usable();
 
 private:
-  [[noreturn]] void Fail(std::string_view Doing);
+  struct TWaiter;
 
-  redisContext* FContext = nullptr;  // owned
+  explicit TRedisConnection(int Socket);
+  void Read();
+  // Gives Replies to the batches in flight; false when there was no batch
+  // to take one, or the connection has failed meanwhile.
+  bool Hand(std::vector<TRedisReply>& Replies);
+  // Breaks the connection: every batch in flight gets Why as its error,
+  // and the reader thread stops.
+  void Fail(const std::string& Why);
+  void Send(const std::string& Wire);
+
+  const int FSocket;  // owned; closed only after the reader has ended
+
+  // Writes are whole batches, in the order they joined FInFlight.
+  std::mutex FWriteLock;
+
+  std::mutex FLock;  // guards FInFlight, FFailed and FWhy
+  std::deque<std::shared_ptr<TWaiter>> FInFlight;  // in the order written
+  bool FFailed = false;
+  std::string FWhy;  // why it failed
+
+  std::thread FReader;  // runs Read; started last, joined by the destructor
 };
 
 }  // namespace tarvel

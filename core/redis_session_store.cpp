@@ -7,10 +7,11 @@ namespace tarvel {
 
 namespace {
 
-// Connections to Redis. One: the requests that run at once share its round
-// trips, and the fewer the lanes, the more requests a round trip serves
-// (measured: one lane served as many requests a second as two, or more).
-constexpr size_t kConnections = 1;
+// Connections to Redis. Each is pipelined, so one would serve any number
+// of requests at once; a few spread the work of reading the replies and
+// waking their threads over as many reader threads (measured: four served
+// the most requests a second, against one, two or eight).
+constexpr size_t kConnections = 4;
 
 // Also looks into arrays: a command refused inside a transaction shows
 // only in EXEC's answer.

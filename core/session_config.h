@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "core/redis_connection.h"
+#include "core/redis_endpoint.h"
 
 namespace tarvel {
 

@@ -7,7 +7,10 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+
+struct timespec;
 
 namespace tarvel {
 
@@ -15,10 +18,15 @@ class TWakeFlag {
 public:
   // Returns once Post has been called since the last return; one waiter only.
   void Wait();
+  // As Wait, but gives up at Deadline: false then, and a later post is
+  // left for the next wait.
+  bool WaitUntil(std::chrono::steady_clock::time_point Deadline);
   void Post();
 
 private:
   enum : uint32_t { kClear, kPosted, kSleeping };
+  // At: on the monotonic clock (what steady_clock reads), or none.
+  bool Sleep(const timespec* At);
   std::atomic<uint32_t> FState{kClear};
 };
 

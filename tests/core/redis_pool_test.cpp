@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +14,9 @@
 
 namespace tarvel::testing {
 namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
 
 TRedisSettings SettingsFor(const TRedisServer& Redis) {
   // As a server runs: were SIGPIPE ignored here, a write to the closed
@@ -82,6 +86,145 @@ TEST(core_RedisPool, BatchesSentTogetherGetTheirOwnRepliesAndFailTogether) {
   EXPECT_GT(failed, 0);
   redis.Start();
   EXPECT_EQ(pool.Exchange({{"PING"}})[0].Text, "PONG");
+}
+
+// Many threads with their batches in flight on one connection at once:
+// each must get exactly its own replies, and each transaction its own
+// commands only. Every thread counts its own key, so a reply handed to the
+// wrong batch, or a command of another batch let into a transaction,
+// shows as a wrong count, a wrong echo or a transaction's answer of the
+// wrong shape.
+TEST(core_RedisPool, ManyThreadsInFlightOnOneConnectionGetExactlyTheirOwnReplies) {
+  TRedisServer redis;
+  TRedisPool pool(SettingsFor(redis), 1);
+  constexpr int kThreads = 16, kRounds = 600;
+  std::vector<std::string> wrong(kThreads);
+  auto client = [&](int Number) {
+    std::string key = "own" + std::to_string(Number);
+    for (int round = 0; round < kRounds && wrong[Number].empty(); ++round) try {
+        std::string text = key + "/" + std::to_string(round);
+        bool right;
+        if (round % 2 == 0) {
+          std::vector<TRedisReply> replies = pool.Exchange(
+              {{"MULTI"}, {"INCR", key}, {"INCR", "shared"}, {"GET", key}, {"EXEC"}, {"ECHO", text}});
+          right = replies.size() == 6 && replies[4].Elements.size() == 3 &&
+                  replies[4].Elements[0].Number == round + 1 &&
+                  replies[4].Elements[2].Text == std::to_string(round + 1) && replies[5].Text == text;
+        } else {
+          std::vector<TRedisReply> replies = pool.Exchange({{"INCR", key}, {"ECHO", text}});
+          right = replies.size() == 2 && replies[0].Number == round + 1 && replies[1].Text == text;
+        }
+        if (!right) wrong[Number] = "round " + std::to_string(round) + " got replies not its own";
+      } catch (const ERedisError& e) {
+        wrong[Number] = e.what();
+      }
+  };
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i) threads.emplace_back(client, i);
+  for (std::thread& thread : threads) thread.join();
+  for (int i = 0; i < kThreads; ++i) EXPECT_EQ(wrong[i], "") << "thread " << i;
+  EXPECT_EQ(pool.Exchange({{"GET", "shared"}})[0].Text, std::to_string(kThreads * kRounds / 2));
+}
+
+// The batches in flight when the server goes must fail as soon as the
+// connection ends, not when their timeout runs out; and once the server is
+// back, every thread is served again.
+TEST(core_RedisPool, AServerGoneMidRunFailsEveryBatchInFlightAtOnceAndServiceResumes) {
+  TRedisServer redis;
+  TRedisSettings settings = SettingsFor(redis);
+  settings.Timeout = milliseconds(30000);
+  TRedisPool pool(settings, 1);
+  constexpr int kThreads = 16;
+  std::atomic<int> answered{0};
+  std::atomic<bool> stopping{false};
+  std::vector<int> failed(kThreads, 0);
+  auto client = [&](int Number) {
+    // Each ends only on an error seen after the stop began.
+    for (;;) try {
+        pool.Exchange({{"INCR", "n"}, {"ECHO", std::string(512, 'x')}});
+        ++answered;
+      } catch (const ERedisError&) {
+        ++failed[Number];
+        if (stopping) return;
+      }
+  };
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i) threads.emplace_back(client, i);
+  while (answered < 1000) std::this_thread::yield();
+  stopping = true;
+  steady_clock::time_point stopped = steady_clock::now();
+  redis.Stop();
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_LT(steady_clock::now() - stopped, milliseconds(5000)) << "a batch waited for its timeout";
+  for (int i = 0; i < kThreads; ++i) EXPECT_GT(failed[i], 0) << "thread " << i;
+
+  redis.Start();
+  std::atomic<int> served{0};
+  threads.clear();
+  for (int i = 0; i < kThreads; ++i)
+    threads.emplace_back([&, i] {
+      std::string text = "back" + std::to_string(i);
+      if (pool.Exchange({{"ECHO", text}})[0].Text == text) ++served;
+    });
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(served, kThreads);
+}
+
+// A server that stops answering (paused, not gone) fails the batches in
+// flight after about the timeout, and the replies it still owes them must
+// not be taken for the next batch's: that one gets its own.
+TEST(core_RedisPool, ALateReplyFailsItsBatchesAfterTheTimeoutAndIsNotTakenForAnother) {
+  TRedisServer redis;
+  TRedisSettings settings = SettingsFor(redis);
+  settings.Timeout = milliseconds(300);
+  TRedisPool pool(settings, 1);
+  ASSERT_EQ(pool.Exchange({{"PING"}})[0].Text, "PONG");
+  ASSERT_NE(redis.Cli("CLIENT PAUSE 1500 ALL").find("OK"), std::string::npos);
+  constexpr int kThreads = 6;
+  std::vector<milliseconds> took(kThreads);
+  std::atomic<int> failed{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i)
+    threads.emplace_back([&, i] {
+      steady_clock::time_point began = steady_clock::now();
+      try {
+        pool.Exchange({{"PING"}});
+      } catch (const ERedisError&) {
+        ++failed;
+      }
+      took[i] = std::chrono::duration_cast<milliseconds>(steady_clock::now() - began);
+    });
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(failed, kThreads);
+  for (int i = 0; i < kThreads; ++i) {
+    EXPECT_GE(took[i], milliseconds(250)) << "thread " << i;
+    EXPECT_LT(took[i], milliseconds(1200)) << "thread " << i << " waited for the pause to end";
+  }
+  redis.Cli("CLIENT UNPAUSE");  // answered once the pause is over
+  EXPECT_EQ(pool.Exchange({{"ECHO", "after"}})[0].Text, "after");
+}
+
+// The password goes with every new connection, and a refused one is an
+// error that does not repeat it.
+TEST(core_RedisPool, APasswordIsSentOnConnectAndNeverRepeatedInAnError) {
+  TRedisServer redis("s3cret-word");
+  TRedisSettings settings = SettingsFor(redis);
+  settings.Password = "s3cret-word";
+  TRedisPool pool(settings, 1);
+  EXPECT_EQ(pool.Exchange({{"SET", "k", "v"}, {"GET", "k"}})[1].Text, "v");
+  redis.Stop();
+  redis.Start();
+  EXPECT_EQ(pool.Exchange({{"GET", "k"}})[0].Kind, TRedisReply::Nil) << "the new connection is authenticated";
+
+  settings.Password = "wrong-word";
+  TRedisPool refused(settings, 1);
+  try {
+    refused.Exchange({{"PING"}});
+    ADD_FAILURE() << "a wrong password was accepted";
+  } catch (const ERedisError& e) {
+    EXPECT_EQ(std::string(e.what()).find("wrong-word"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("authentication"), std::string::npos) << e.what();
+  }
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // settings are read: the parts of shared sessions that need no server.
 #include <gtest/gtest.h>
 
-#include "core/redis_connection.h"
+#include "core/redis_endpoint.h"
 #include "core/session_changes.h"
 
 namespace tarvel {
