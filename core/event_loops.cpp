@@ -42,8 +42,12 @@ TEventLoops::TEventLoops(std::vector<std::vector<MHD_Daemon*>> Daemons)
     CloseAll();
     throw Exception("No event descriptor for the I/O threads");
   }
-  for (size_t i = 0; i < FLoops.size(); ++i)
-    FThreads.emplace_back([this, &loop = *FLoops[i], fds = std::move(watched[i])]() mutable { Run(loop, fds); });
+  FWatched = std::move(watched);
+}
+
+void TEventLoops::Start() {
+  for (size_t i = FThreads.size(); i < FLoops.size(); ++i)
+    FThreads.emplace_back([this, &loop = *FLoops[i], fds = std::move(FWatched[i])]() mutable { Run(loop, fds); });
 }
 
 TEventLoops::~TEventLoops() {

@@ -20,9 +20,13 @@ namespace tarvel {
 
 class TEventLoops {
 public:
-  // One thread for each entry of Daemons, serving the daemons in it; they
+  // One loop for each entry of Daemons, serving the daemons in it; they
   // must have been started with MHD_USE_EPOLL and no internal thread.
   explicit TEventLoops(std::vector<std::vector<MHD_Daemon*>> Daemons);
+  // Starts a thread for each loop. Apart from the constructor, so that the
+  // owner can make the loops reachable first: a request a loop takes at
+  // once reaches a worker, which wakes the loops when it is done.
+  void Start();
   ~TEventLoops();
   TEventLoops(const TEventLoops&) = delete;
   TEventLoops& operator=(const TEventLoops&) = delete;
@@ -52,6 +56,7 @@ private:
   int FStop;  // eventfd, readable once the loops are to end
   std::atomic<bool> FStopping{false};  // the same, for a loop that skips its poll
   std::vector<std::unique_ptr<TLoop>> FLoops;
+  std::vector<std::vector<pollfd>> FWatched;  // each loop's, handed to its thread by Start
   std::vector<std::thread> FThreads;
 };
 

@@ -87,6 +87,7 @@ void THttpDaemon::Start(int ListenFd, int TlsFd) {
       served[i].push_back(FTlsDaemons.back());
     }
     FLoops = std::make_unique<TEventLoops>(std::move(served));
+    FLoops->Start();
   } catch (const std::exception&) {
     StopDaemons();
     FTls.Clear();
