@@ -74,7 +74,8 @@ public:
   };
   // Null engine: host code, which may use every handle.
   TLive Live(int32_t handle, const void* engine) const;
-  // The full answer to HandedTo, under the owner's lock.
+  // Whether engine may use the handle, its whole engine list read: under
+  // the owner's lock, for an answer of Ask.
   bool HandedToLocked(int32_t handle, const void* engine) const;
 
 private:
