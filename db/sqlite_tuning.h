@@ -8,7 +8,7 @@ namespace tarvel::odbc {
 // goes through one global mutex, and pages querying a SQLite database on
 // many workers at once spent most of their time waiting for it. The
 // statistics only serve sqlite3_memory_used and a soft heap limit, which
-// nothing here sets. Without SQLite in the process, nothing happens.
+// nothing here sets. Where SQLite is not installed, nothing happens.
 void TuneEmbeddedSqlite();
 
 }  // namespace tarvel::odbc
