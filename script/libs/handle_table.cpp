@@ -167,7 +167,10 @@ THandleTable::TLive THandleTable::Live(int32_t handle, const void* engine) const
     check = TEngineCheck::Yes;
   } else {
     for (const auto& known : view.Slot->Engines)
-      if (known.load(kAcquire) == engine) check = TEngineCheck::Yes;
+      if (known.load(kAcquire) == engine) {
+        check = TEngineCheck::Yes;
+        break;
+      }
     if (check == TEngineCheck::No && (view.Flags & fOverflow)) check = TEngineCheck::Ask;
     if ((view.Slot->Generation.load(kAcquire) & kGenerationMask) != GenerationOf(handle)) return {};
   }

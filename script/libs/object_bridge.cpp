@@ -456,7 +456,7 @@ void TObjectBridge::ReleaseScriptObjects(const TWebScript* script) {
     for (auto& r : Tracked_) {
       if ((!script || r.Script == script) && r.FreeAtEnd) {
         release.emplace_back(r.Object, r.Object->ObjectHandle());
-        Handles_.SetTracked(r.Object->ObjectHandle(), false);
+        Handles_.SetTracked(release.back().second, false);
         ToFreeAtEnd_.fetch_sub(1, std::memory_order_relaxed);
       } else {
         *keep++ = r;
