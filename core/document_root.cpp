@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <mutex>
 
 #include "rtl/exception.h"
 
@@ -23,7 +24,8 @@ std::string RealPath(const std::string& Path) {
 
 }  // namespace
 
-TDocumentRoot::TDocumentRoot(const std::string& Folder) {
+TDocumentRoot::TDocumentRoot(const std::string& Folder, int32_t KnownFileSize)
+    : FKnownFileSize(KnownFileSize > 0 ? static_cast<uint64_t>(KnownFileSize) : 0) {
   std::string real = RealPath(Folder);
   FFolderFd = real.empty() ? -1 : open(real.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (FFolderFd < 0) throw Exception("Document root " + Folder + " is not a folder");
@@ -53,18 +55,63 @@ TResolvedDocument TDocumentRoot::Resolve(const std::string& Document,
   return result;
 }
 
-TDocumentRoot::TFound TDocumentRoot::Find(const std::string& Relative, TStaticFile& File) const {
-  int fd = OpenBeneath(Relative);
-  if (fd == -1) return FindByRealPath(Relative, File);
-  return fd < 0 ? TFound::Nothing : Classify(fd, File);
+namespace {
+
+// Paths remembered at most; a site with more files starts again.
+constexpr size_t kKnownFiles = 4096;
+
+int64_t Nanoseconds(const timespec& Time) { return static_cast<int64_t>(Time.tv_sec) * 1000000000 + Time.tv_nsec; }
+
+}  // namespace
+
+bool TDocumentRoot::Reopen(const std::string& Relative, TStaticFile& File) const {
+  return Open(Relative, File) == TFound::RegularFile;
 }
 
-TDocumentRoot::TFound TDocumentRoot::Classify(int Fd, TStaticFile& File) {
+TDocumentRoot::TFound TDocumentRoot::Find(const std::string& Relative, TStaticFile& File) const {
+  return FindKnown(Relative, File) ? TFound::RegularFile : Open(Relative, File);
+}
+
+bool TDocumentRoot::FindKnown(const std::string& Relative, TStaticFile& File) const {
+  TIdentity known;
+  {
+    std::shared_lock<std::shared_mutex> hold(FKnownLock);
+    auto it = FKnown.find(Relative);
+    if (it == FKnown.end()) return false;
+    known = it->second;
+  }
+  struct stat info{};
+  if (fstatat(FFolderFd, Relative.c_str(), &info, 0) != 0 || !S_ISREG(info.st_mode)) return false;
+  TIdentity now{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
+                static_cast<uint64_t>(info.st_size), Nanoseconds(info.st_mtim), Nanoseconds(info.st_ctim)};
+  if (!(now == known)) return false;
+  File.Defer(this, Relative, now.Size, now.Modified, now.Inode);
+  return true;
+}
+
+TDocumentRoot::TFound TDocumentRoot::Open(const std::string& Relative, TStaticFile& File) const {
+  TIdentity identity;
+  int fd = OpenBeneath(Relative);
+  TFound found = fd == -1   ? FindByRealPath(Relative, File, identity)
+                 : fd < 0 ? TFound::Nothing
+                          : Classify(fd, File, identity);
+  if (found == TFound::RegularFile && identity.Size <= FKnownFileSize) Remember(Relative, identity);
+  return found;
+}
+
+void TDocumentRoot::Remember(const std::string& Relative, const TIdentity& Identity) const {
+  std::unique_lock<std::shared_mutex> hold(FKnownLock);
+  if (FKnown.size() >= kKnownFiles && !FKnown.contains(Relative)) FKnown.clear();
+  FKnown[Relative] = Identity;
+}
+
+TDocumentRoot::TFound TDocumentRoot::Classify(int Fd, TStaticFile& File, TIdentity& Identity) {
   struct stat info{};
   bool known = fstat(Fd, &info) == 0;
   if (known && S_ISREG(info.st_mode)) {
-    int64_t modified = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-    File.Take(Fd, static_cast<uint64_t>(info.st_size), modified, static_cast<uint64_t>(info.st_ino));
+    Identity = {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
+                static_cast<uint64_t>(info.st_size), Nanoseconds(info.st_mtim), Nanoseconds(info.st_ctim)};
+    File.Take(Fd, Identity.Size, Identity.Modified, Identity.Inode);
     return TFound::RegularFile;
   }
   close(Fd);
@@ -82,11 +129,12 @@ int TDocumentRoot::OpenBeneath(const std::string& Relative) const {
   return undecided ? -1 : -2;
 }
 
-TDocumentRoot::TFound TDocumentRoot::FindByRealPath(const std::string& Relative, TStaticFile& File) const {
+TDocumentRoot::TFound TDocumentRoot::FindByRealPath(const std::string& Relative, TStaticFile& File,
+                                                    TIdentity& Identity) const {
   std::string real = RealPath(FFolder + Relative);
   bool inside = !real.empty() && (real + "/" == FFolder || real.compare(0, FFolder.size(), FFolder) == 0);
   int fd = inside ? open(real.c_str(), DocumentOpenFlags()) : -1;
-  return fd < 0 ? TFound::Nothing : Classify(fd, File);
+  return fd < 0 ? TFound::Nothing : Classify(fd, File, Identity);
 }
 
 }  // namespace tarvel

@@ -25,7 +25,7 @@ struct TSite {
   TSite(TServerConfig AConfig, TSessions& ASessions, TServerCounters& ACounters, TErrorLog& AErrorLog,
         TAccessLog& AAccessLog, TExtensionLibraries& AExtensions, TIdHTTPServer& AServer)
       : Config(std::move(AConfig)),
-        Root(Config.DocumentRoot),
+        Root(Config.DocumentRoot, Config.SmallFileSize),
         Router(Config.Locations, Config.Extensions),
         Mime(Config.MimeTypes),
         SmallFiles(Config.SmallFileSize, Config.SmallFileCache),

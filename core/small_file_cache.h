@@ -1,9 +1,9 @@
 // Small static files kept in memory, so that answering one costs no read,
 // and answering one whole costs no response building either.
-// The file is still opened and looked at for every request (that is how
-// the document root is kept safe, and how a change is noticed): a copy is
-// used only while the file's size, modification time and inode are those
-// it was read with; otherwise it is read again. A version changed in the
+// The file is still looked at for every request (TDocumentRoot: that is
+// how the document root is kept safe, and how a change is noticed): a copy
+// is used only while the file's size, modification time and inode are
+// those it was read with; otherwise it is read again. A version changed in the
 // last two seconds is read for every request and not kept yet: a rewrite
 // within one tick of the file system's clock would keep its time stamp.
 #pragma once

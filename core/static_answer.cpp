@@ -140,6 +140,9 @@ TOutgoing StaticAnswer(MHD_Connection* Connection, const TRequestContext& Contex
     answer.Kept = std::move(kept);
     return answer;
   }
+  // Sent from its descriptor: a file recognised unopened is opened now, so
+  // that its validators are those of what is sent.
+  if (!kept && !opened.Ensure()) return StatusResponse(404);
   std::string tag = kept ? kept->Tag : EntityTag(opened);
   AddValidators(answer, tag, kept ? kept->LastModified : HttpDate(ModifiedSeconds(opened)));
   if (StillCurrent(tags, since, tag, opened)) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 
+#include "core/document_root.h"
 #include "rtl/exception.h"
 
 namespace tarvel {
@@ -16,7 +17,12 @@ int DocumentOpenFlags() { return O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK; }
 TStaticFile::~TStaticFile() { Close(); }
 
 TStaticFile::TStaticFile(TStaticFile&& Other) noexcept
-    : FFd(std::exchange(Other.FFd, -1)), FSize(Other.FSize), FModified(Other.FModified), FInode(Other.FInode) {}
+    : FFd(std::exchange(Other.FFd, -1)),
+      FSize(Other.FSize),
+      FModified(Other.FModified),
+      FInode(Other.FInode),
+      FRoot(std::exchange(Other.FRoot, nullptr)),
+      FRelative(std::move(Other.FRelative)) {}
 
 TStaticFile& TStaticFile::operator=(TStaticFile&& Other) noexcept {
   if (this != &Other) {
@@ -25,6 +31,8 @@ TStaticFile& TStaticFile::operator=(TStaticFile&& Other) noexcept {
     FSize = Other.FSize;
     FModified = Other.FModified;
     FInode = Other.FInode;
+    FRoot = std::exchange(Other.FRoot, nullptr);
+    FRelative = std::move(Other.FRelative);
   }
   return *this;
 }
@@ -37,7 +45,27 @@ void TStaticFile::Take(int Fd, uint64_t Size, int64_t Modified, uint64_t Inode) 
   FInode = Inode;
 }
 
+void TStaticFile::Defer(const TDocumentRoot* Root, std::string Relative, uint64_t Size, int64_t Modified,
+                        uint64_t Inode) {
+  Take(-1, Size, Modified, Inode);
+  FRoot = Root;
+  FRelative = std::move(Relative);
+}
+
+bool TStaticFile::Ensure() const {
+  if (FFd >= 0 || !FRoot) return FFd >= 0;
+  TStaticFile found;
+  const TDocumentRoot* root = std::exchange(FRoot, nullptr);
+  if (!root->Reopen(FRelative, found)) return false;
+  FFd = std::exchange(found.FFd, -1);
+  FSize = found.FSize;
+  FModified = found.FModified;
+  FInode = found.FInode;
+  return true;
+}
+
 std::string TStaticFile::ReadAll() const {
+  if (!Ensure()) throw Exception("Cannot read file: it is no longer there");
   std::string data(FSize, '\0');
   size_t done = 0;
   while (done < data.size()) {
@@ -51,11 +79,15 @@ std::string TStaticFile::ReadAll() const {
   return data;
 }
 
-int TStaticFile::Release() { return std::exchange(FFd, -1); }
+int TStaticFile::Release() {
+  Ensure();
+  return std::exchange(FFd, -1);
+}
 
 void TStaticFile::Close() {
   if (FFd >= 0) close(FFd);
   FFd = -1;
+  FRoot = nullptr;
 }
 
 }  // namespace tarvel

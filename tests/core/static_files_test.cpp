@@ -2,8 +2,10 @@
 // client against the real engine.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <string>
 
@@ -107,6 +109,34 @@ TEST_F(core_StaticFiles, NothingOutsideTheDocumentRootIsServed) {
     EXPECT_EQ(reply.Body.find("outside the document root"), std::string::npos) << target;
     EXPECT_EQ(reply.Body.find("root:"), std::string::npos) << target;
     EXPECT_EQ(reply.Body.find("Port="), std::string::npos) << target;
+  }
+}
+
+// A file served once is recognised by a stat the next time; a file moved
+// out of the root with a link left in its place, or a link to another file
+// of the same size and time, must not pass for it.
+TEST_F(core_StaticFiles, AFileReplacedByALinkOutOfTheRootIsNotServedAgain) {
+  Serve();
+  THttpClient client = Client();
+  const char* targets[] = {"/page.html", "/sub/page.probe"};
+  for (const char* target : targets) {
+    for (bool moved : {true, false}) {
+      const std::string name = std::string("htdocs") + target;
+      const std::string path = Site.Path() + name;
+      const std::string outside = Site.Path() + "moved-" + (moved ? "1" : "2");
+      Site.Write(name, "the page ");
+      Site.Write(outside.substr(Site.Path().size()), "elsewhere");  // the same size
+      const timespec old[2] = {{time(nullptr) - 60, 0}, {time(nullptr) - 60, 0}};
+      ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), old, 0), 0);  // settled: kept in memory
+      ASSERT_EQ(utimensat(AT_FDCWD, outside.c_str(), old, 0), 0);
+      for (int i = 0; i < 3; ++i) ASSERT_EQ(client.Get(target).Status, 200) << target;
+      if (moved) ASSERT_EQ(std::rename(path.c_str(), outside.c_str()), 0);
+      else ASSERT_EQ(std::remove(path.c_str()), 0);
+      ASSERT_EQ(symlink(outside.c_str(), path.c_str()), 0);
+      THttpReply reply = client.Get(target);
+      EXPECT_EQ(reply.Status, 404) << target << (moved ? " moved out" : " replaced") << ": " << reply.Body;
+      ASSERT_EQ(std::remove(path.c_str()), 0);
+    }
   }
 }
 
