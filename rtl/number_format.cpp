@@ -3,6 +3,7 @@
 #include <locale.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -30,11 +31,21 @@ void StripTrailingZeros(FloatDigits& d) {
   if (d.digits.empty()) d.exponent = 0;
 }
 
-// The C library gives the correctly rounded 18 digits; whatever decimal
-// point the process locale puts between them is skipped.
+// The correctly rounded 18 digits. A value that a double holds exactly (as
+// values read from databases and most script values are) takes the
+// library's exact double conversion, many times faster than the long
+// double printf; either gives the same digits. Whatever decimal point the
+// process locale puts between them is skipped.
 FloatDigits ToDigits(long double value) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*Le", kMaxPrecision - 1, std::fabs(value));
+  long double magnitude = std::fabs(value);
+  auto narrow = static_cast<double>(magnitude);
+  if (static_cast<long double>(narrow) == magnitude) {
+    auto end = std::to_chars(buf, buf + sizeof buf - 1, narrow, std::chars_format::scientific, kMaxPrecision - 1);
+    *end.ptr = '\0';
+  } else {
+    std::snprintf(buf, sizeof buf, "%.*Le", kMaxPrecision - 1, magnitude);
+  }
   FloatDigits d;
   d.negative = std::signbit(value);
   const char* p = buf;

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
 #include <limits>
 
 #include "rtl/exception.h"
@@ -51,6 +55,28 @@ TEST(FloatToStr, GeneralNumberFormat) {
   };
   TFormatSettings fs = EnglishFormatSettings();
   for (const auto& c : cases) EXPECT_EQ(FloatToStr(c.value, fs), c.text) << c.text;
+}
+
+// Values a double holds exactly are converted by a faster route than the
+// others; both must give the C library's correctly rounded 18 digits.
+TEST(FloatToStr, DoublesGiveTheDigitsOfTheLongDoubleConversion) {
+  std::mt19937_64 random(7);
+  TFormatSettings fs = EnglishFormatSettings();
+  for (int i = 0; i < 20000; ++i) {
+    double value;
+    uint64_t bits = random();
+    if (i % 2) std::memcpy(&value, &bits, sizeof value);  // every exponent
+    else value = static_cast<double>(bits % 2000001) / 8 - 125000;  // short decimals, integers
+    if (!std::isfinite(value) || value == 0) continue;
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%.17LE", static_cast<long double>(std::fabs(value)));
+    std::string digits(expected, 1), text = FloatToStrF(std::fabs(value), TFloatFormat::ffExponent, 18, 0, fs);
+    digits += std::string(expected + 2, expected + 19);
+    int exponent = std::atoi(expected + 20);
+    std::string want = digits.substr(0, 1) + "." + digits.substr(1) + "E" + (exponent < 0 ? "-" : "+") +
+                       std::to_string(std::abs(exponent));
+    ASSERT_EQ(text, want) << expected;
+  }
 }
 
 TEST(FloatToStr, UsesDecimalSeparatorAndSpellsSpecialValues) {
