@@ -91,15 +91,23 @@ namespace {
 std::string Replace(std::string_view s, std::string_view old, std::string_view replacement, bool all,
                     bool ignoreCase) {
   if (old.empty()) return std::string(s);
-  std::string hay = ignoreCase ? AnsiUpperCase(s) : std::string(s);
-  std::string needle = ignoreCase ? AnsiUpperCase(old) : std::string(old);
+  // Without case the search runs on upper-case copies; positions are the same.
+  std::string upperHay, upperNeedle;
+  std::string_view hay = s, needle = old;
+  if (ignoreCase) {
+    upperHay = AnsiUpperCase(s);
+    upperNeedle = AnsiUpperCase(old);
+    hay = upperHay;
+    needle = upperNeedle;
+  }
+  size_t from = 0, at = hay.find(needle);
+  if (at == std::string_view::npos) return std::string(s);
   std::string out;
-  size_t from = 0, at;
-  while ((at = hay.find(needle, from)) != std::string::npos) {
+  out.reserve(s.size() + (replacement.size() > old.size() ? 4 * (replacement.size() - old.size()) : 0));
+  do {
     out.append(s.substr(from, at - from)).append(replacement);
     from = at + needle.size();
-    if (!all) break;
-  }
+  } while (all && (at = hay.find(needle, from)) != std::string_view::npos);
   return out.append(s.substr(from));
 }
 
