@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "core/wake_flag.h"
+#include "core/worker_pool.h"
 
 namespace tarvel {
 
@@ -76,6 +77,8 @@ std::vector<TRedisReply> TRedisConnection::Exchange(const std::string& Wire, siz
     }
     Send(Wire);
   }
+  // Waiting for Redis, this worker leaves its core to another request.
+  TWorkerPool::TBlocking waiting;
   if (!me->Woken.WaitUntil(Deadline)) {
     bool owed;
     {

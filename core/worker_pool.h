@@ -10,8 +10,18 @@
 // caches are still warm. Workers that finish take queued jobs without
 // sleeping. So a request costs one wake at most, and no thread wakes for
 // nothing, which matters where each system call is expensive.
+//
+// No more jobs run at once than there are cores while they make progress:
+// more would only take turns on the same processors, each turn a thread
+// switch. A job waits in the queue instead, and the next worker to finish
+// takes it. Jobs that wait for something else do not hold the others back:
+// a wait marked with TBlocking (Redis) lets a queued job start at once, and
+// when no job has started or finished for a while (a long page, a slow
+// database), a watcher starts the next one on an idle worker.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -27,7 +37,10 @@ namespace tarvel {
 class TWorkerPool {
 public:
   // Starts Threads workers; at most QueueLength jobs wait for a free one.
-  TWorkerPool(int Threads, int QueueLength);
+  // Running: jobs run at once while they make progress (0: one per core);
+  // Stall: how long without progress before the watcher starts another.
+  TWorkerPool(int Threads, int QueueLength, int Running = 0,
+              std::chrono::steady_clock::duration Stall = std::chrono::milliseconds(1));
   ~TWorkerPool() { Stop(); }
   TWorkerPool(const TWorkerPool&) = delete;
   TWorkerPool& operator=(const TWorkerPool&) = delete;
@@ -43,6 +56,20 @@ public:
   void Stop();
   int Threads() const { return static_cast<int>(FWorkers.size()); }
 
+  // Marks a wait of the job running on this thread (a pool's worker; on
+  // any other thread it does nothing): while it lasts, the job does not
+  // count as running, so a queued job may start.
+  class TBlocking {
+  public:
+    TBlocking();
+    ~TBlocking();
+    TBlocking(const TBlocking&) = delete;
+    TBlocking& operator=(const TBlocking&) = delete;
+
+  private:
+    TWorkerPool* FPool;
+  };
+
 private:
   // Job is written only by whoever took the worker off the idle list, and
   // read by the worker after Handed: an empty one tells it to end.
@@ -52,14 +79,26 @@ private:
     std::thread Thread;
   };
   void Work(TWorker& Self);
+  void Watch();
+  // Takes the last idle worker for the first queued job, under FLock; the
+  // caller posts the worker once the lock is released.
+  TWorker* StartQueued();
+  static void Hand(TWorker* Worker);
 
   const size_t FQueueLength;
-  std::mutex FLock;  // guards FJobs, FIdle, FRefusing and FStopping
-  std::deque<std::function<void()>> FJobs;  // jobs no idle worker was there for
+  const int FRunningLimit;
+  const std::chrono::steady_clock::duration FStall;
+  std::mutex FLock;  // guards everything below but FWorkers and FWatcher
+  std::deque<std::function<void()>> FJobs;  // jobs waiting for a worker
   std::vector<TWorker*> FIdle;  // waiting on their Handed flag; the last went idle last
+  int FRunning = 0;  // jobs running and not in a TBlocking wait
+  std::chrono::steady_clock::time_point FProgress;  // a job last started or finished
+  std::condition_variable FQueued;  // the watcher's: work came while it slept, or stop
+  bool FWatcherAsleep = false;  // the watcher waits for FQueued without a time limit
   bool FRefusing = false;  // the last Submit was refused
   bool FStopping = false;
   std::vector<std::unique_ptr<TWorker>> FWorkers;
+  std::thread FWatcher;
 };
 
 }  // namespace tarvel

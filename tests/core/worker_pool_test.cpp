@@ -98,5 +98,66 @@ TEST(core_WorkerPool, IdleWorkersAreWokenForEachJobAndStopEndsThem) {
   EXPECT_EQ(pool.Submit([] {}), TSubmitted::Stopped);
 }
 
+// Waits until Done holds, at most ten seconds.
+bool Eventually(const std::function<bool()>& Done) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!Done() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return Done();
+}
+
+TEST(core_WorkerPool, NoMoreJobsRunAtOnceThanTheLimitWhileTheyProgress) {
+  TWorkerPool pool(8, 1000, 2, std::chrono::hours(1));
+  std::atomic<int> running{0}, most{0}, ran{0};
+  for (int i = 0; i < 300; ++i)
+    ASSERT_EQ(pool.Submit([&] {
+      int now = ++running;
+      for (int seen = most.load(); now > seen && !most.compare_exchange_weak(seen, now);) {
+      }
+      auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
+      while (std::chrono::steady_clock::now() < until) {
+      }
+      --running;
+      ++ran;
+    }),
+              TSubmitted::Queued);
+  EXPECT_TRUE(Eventually([&] { return ran.load() == 300; }));  // Stop would run the rest at once
+  EXPECT_LE(most.load(), 2);
+  pool.Stop();
+}
+
+TEST(core_WorkerPool, JobsThatWaitDoNotHoldTheQueueBack) {
+  for (bool marked : {true, false}) {
+    // A marked wait frees its place at once; an unmarked one is noticed by
+    // the watcher once nothing has moved for the stall time.
+    TWorkerPool pool(4, 10, 1, marked ? std::chrono::steady_clock::duration(std::chrono::hours(1))
+                                      : std::chrono::milliseconds(20));
+    TGate gate;
+    std::atomic<bool> second{false};
+    ASSERT_EQ(pool.Submit([&] {
+      if (marked) {
+        TWorkerPool::TBlocking waiting;
+        gate.Wait();
+      } else {
+        gate.Wait();
+      }
+    }),
+              TSubmitted::Queued);
+    gate.WaitForWaiting(1);
+    ASSERT_EQ(pool.Submit([&] { second = true; }), TSubmitted::Queued);
+    EXPECT_TRUE(Eventually([&] { return second.load(); })) << (marked ? "marked" : "unmarked");
+    gate.Open();
+    pool.Stop();
+  }
+}
+
+// Outside a pool's worker a blocking mark changes nothing.
+TEST(core_WorkerPool, ABlockingMarkOutsideTheWorkersIsHarmless) {
+  TWorkerPool::TBlocking waiting;
+  TWorkerPool pool(1, 1);
+  std::atomic<bool> ran{false};
+  ASSERT_EQ(pool.Submit([&] { ran = true; }), TSubmitted::Queued);
+  EXPECT_TRUE(Eventually([&] { return ran.load(); }));
+}
+
 }  // namespace
 }  // namespace tarvel
