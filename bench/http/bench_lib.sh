@@ -51,13 +51,25 @@ wait_for() {
 }
 
 # Requests per second of one wrk run after a one-second warm-up; fails when
-# any answer was not 2xx, since measuring errors fast proves nothing.
+# any answer was not 2xx, since measuring errors fast proves nothing. It is
+# called in $( ), so what went wrong goes to standard error: run it through
+# add_measured, which stops the benchmark then.
 measure() {
   local out
   wrk -t2 -c"$connections" -d1s "$1" >/dev/null
   out=$(wrk -t2 -c"$connections" -d"${seconds}s" "$1")
-  if grep -q "Non-2xx" <<<"$out"; then say "errors while measuring $1:"; echo "$out"; exit 1; fi
+  if grep -q "Non-2xx" <<<"$out"; then say "errors while measuring $1:" >&2; echo "$out" >&2; exit 1; fi
   awk '/^Requests\/sec:/ { print $2 }' <<<"$out"
+}
+
+# Appends what a measuring command prints (requests/s) to the array named
+# ARRAY, stopping the benchmark when the command failed.
+#   add_measured ARRAY COMMAND [ARGUMENTS...]
+add_measured() {
+  local -n into=$1
+  local value
+  value=$("${@:2}") && [[ -n "$value" ]] || { say "stopped: $2 ${*:3} failed"; exit 1; }
+  into+=("$value")
 }
 
 # The user line of an nginx configuration. As root, nginx's workers would
@@ -85,7 +97,7 @@ measure_with_p99() {
   shift
   wrk -t2 -c"$connections" -d1s "$@" "$url" >/dev/null
   out=$(wrk -t2 -c"$connections" -d"${seconds}s" --latency "$@" "$url")
-  if grep -q "Non-2xx" <<<"$out"; then say "errors while measuring $url:"; echo "$out"; exit 1; fi
+  if grep -q "Non-2xx" <<<"$out"; then say "errors while measuring $url:" >&2; echo "$out" >&2; exit 1; fi
   awk '/^Requests\/sec:/ { rps = $2 }
        $1 == "99%" { v = $2; ms = v + 0
                      if (v ~ /us$/) ms /= 1000; else if (v ~ /[^m]s$/) ms *= 1000 }

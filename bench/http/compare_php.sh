@@ -47,7 +47,7 @@ measure_in_session() {
   [[ "${BENCH_SESSION:-shared}" != new ]] || cookie="X-No-Session: 1"
   wrk -t"$threads" -c"$connections" -d1s -H "$cookie" "$1" >/dev/null
   out=$(wrk -t"$threads" -c"$connections" -d"${seconds}s" -H "$cookie" "$1")
-  if grep -q "Non-2xx" <<<"$out"; then say "errors while measuring $1:"; echo "$out"; exit 1; fi
+  if grep -q "Non-2xx" <<<"$out"; then say "errors while measuring $1:" >&2; echo "$out" >&2; exit 1; fi
   awk '/^Requests\/sec:/ { print $2 }' <<<"$out"
 }
 
@@ -123,9 +123,9 @@ echo "page size: tarvel $tarvel_bytes bytes, php $php_bytes bytes; load: $(cut -
 
 tarvel_runs=() compiling_runs=() php_runs=()
 for round in $(seq "$rounds"); do
-  tarvel_runs+=("$(measure_in_session "$tarvel_url")")
-  compiling_runs+=("$(measure_in_session "$compiling_url")")
-  php_runs+=("$(measure_in_session "$php_url")")
+  add_measured tarvel_runs measure_in_session "$tarvel_url"
+  add_measured compiling_runs measure_in_session "$compiling_url"
+  add_measured php_runs measure_in_session "$php_url"
   printf 'round %d: tarvel %.0f, tarvel compiling %.0f, nginx+php-fpm %.0f requests/s\n' \
     "$round" "${tarvel_runs[-1]}" "${compiling_runs[-1]}" "${php_runs[-1]}"
 done

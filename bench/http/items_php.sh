@@ -103,8 +103,8 @@ fi
 
 tarvel_runs=() php_runs=()
 for ((r = 0; r < rounds; r++)); do
-  tarvel_runs+=("$(measure "$tarvel_url")")
-  php_runs+=("$(measure "$php_url")")
+  add_measured tarvel_runs measure "$tarvel_url"
+  add_measured php_runs measure "$php_url"
 done
 tarvel_rps=$(printf '%s\n' "${tarvel_runs[@]}" | median)
 php_rps=$(printf '%s\n' "${php_runs[@]}" | median)
