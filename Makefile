@@ -10,11 +10,11 @@ FUZZ_BUILD    ?= build/fuzz
 # The programs and test cases run under ThreadSanitizer: the random
 # generator, the object bridge and pages querying through it, the core
 # server with many clients and while it stops and reloads, the broker's
-# pool, shared sessions, lookups on many threads and script engines
-# stopped from another thread.
-TSAN_TARGETS = script_libs_random_tsan script_libs_objects_tsan core_server_tests core_shared_sessions_tests \
+# pool, the worker pool's hand-overs, shared sessions, lookups on many
+# threads and script engines stopped from another thread.
+TSAN_TARGETS = script_libs_random_tsan script_libs_objects_tsan core_parts_tests core_server_tests core_shared_sessions_tests \
   framework_tests db_tests odbc_tests oracle_tests script_runtime_tests trvs_http_test trvs_datasets_http_test
-TSAN_TESTS = ^(script_libs_(random|objects)_tsan$$|framework_tests[.]Broker[.]|core_server_tests[.](core_Robustness[.]SixtyFour|core_Lifecycle[.]|core_Reload[.]|core_Status[.]PoolInstances)|core_shared_sessions_tests[.]|db_tests[.]SQLite[.]SessionsOnManyThreads|(odbc|oracle)_tests[.]SQLite[.]Concurrent|script_runtime_tests[.]ExecuteTest[.]StopRequested|trvs_http_test[.]trvs_http[.](Concurrent|OneSessionMany|StoppingTheServer)|trvs_datasets_http_test[.]trvs_datasets[.]Concurrent)
+TSAN_TESTS = ^(script_libs_(random|objects)_tsan$$|framework_tests[.]Broker[.]|core_parts_tests[.]core_(WorkerPool|WakeFlag)[.]|core_server_tests[.](core_Robustness[.]SixtyFour|core_Lifecycle[.]|core_Reload[.]|core_Status[.]PoolInstances)|core_shared_sessions_tests[.]|db_tests[.]SQLite[.]SessionsOnManyThreads|(odbc|oracle)_tests[.]SQLite[.]Concurrent|script_runtime_tests[.]ExecuteTest[.]StopRequested|trvs_http_test[.]trvs_http[.](Concurrent|OneSessionMany|StoppingTheServer)|trvs_datasets_http_test[.]trvs_datasets[.]Concurrent)
 
 .PHONY: deps test build-test build-release run bench install package clean
 
