@@ -8,17 +8,10 @@
 
 namespace tarvel {
 
-struct TValue::TStringRep : TSharedRep {
-  explicit TStringRep(std::string text) : Text(std::move(text)) {}
-  std::string Text;
-};
-
 const TArray& TValue::NoArray() {
   static const TArray empty(TValueKind::Integer, {0});
   return empty;
 }
-
-TValue::TStringRep* TValue::StringRep() const { return static_cast<TStringRep*>(P_); }
 
 TValue::TValue(std::string_view s) : P_(nullptr), Kind_(TValueKind::String) {
   if (!s.empty()) P_ = new TStringRep(std::string(s));
@@ -41,9 +34,6 @@ void TValue::Release() noexcept {
   Kind_ = TValueKind::Empty;
 }
 
-std::string_view TValue::AsString() const {
-  return (Kind_ == TValueKind::String && P_) ? std::string_view(StringRep()->Text) : std::string_view();
-}
 
 
 bool TValue::Unshared() const { return P_->Refs.load(std::memory_order_acquire) == 1; }

@@ -103,7 +103,7 @@ public:
   int32_t AsInteger() const { return static_cast<int32_t>(static_cast<uint32_t>(Raw_)); }
   double AsFloat() const { return std::bit_cast<double>(Raw_); }
   bool AsBoolean() const { return Raw_ != 0; }
-  std::string_view AsString() const;
+  std::string_view AsString() const;  // in line below, as AsArray
   const TArray& AsArray() const;
 
   // The contents for changing in place; a shared string or array is copied
@@ -116,7 +116,7 @@ public:
 
 private:
   // The reference count shared by string and array storage; the storage
-  // types themselves live in value.cpp.
+  // types themselves are defined after TArray.
   struct TSharedRep {
     std::atomic<int32_t> Refs{1};
   };
@@ -196,13 +196,24 @@ private:
   std::vector<TValue> Elements_;
 };
 
-// Here, after TArray, so that reading an array element costs no call.
+// Here, after TArray, so that reading a text or an array element costs no
+// call: pages read texts for every piece of output they send.
+struct TValue::TStringRep : TSharedRep {
+  explicit TStringRep(std::string text) : Text(std::move(text)) {}
+  std::string Text;
+};
+
 struct TValue::TArrayRep : TSharedRep {
   explicit TArrayRep(TArray a) : Array(std::move(a)) {}
   TArray Array;
 };
 
+inline TValue::TStringRep* TValue::StringRep() const { return static_cast<TStringRep*>(P_); }
 inline TValue::TArrayRep* TValue::ArrayRep() const { return static_cast<TArrayRep*>(P_); }
+
+inline std::string_view TValue::AsString() const {
+  return (Kind_ == TValueKind::String && P_) ? std::string_view(StringRep()->Text) : std::string_view();
+}
 
 inline const TArray& TValue::AsArray() const { return Kind_ == TValueKind::Array ? ArrayRep()->Array : NoArray(); }
 
