@@ -64,6 +64,11 @@ int64_t Nanoseconds(const timespec& Time) { return static_cast<int64_t>(Time.tv_
 
 }  // namespace
 
+TDocumentRoot::TIdentity TDocumentRoot::IdentityOf(const struct stat& Info) {
+  return {static_cast<uint64_t>(Info.st_dev), static_cast<uint64_t>(Info.st_ino), static_cast<uint64_t>(Info.st_size),
+          Nanoseconds(Info.st_mtim), Nanoseconds(Info.st_ctim)};
+}
+
 bool TDocumentRoot::Reopen(const std::string& Relative, TStaticFile& File) const {
   return Open(Relative, File) == TFound::RegularFile;
 }
@@ -82,8 +87,7 @@ bool TDocumentRoot::FindKnown(const std::string& Relative, TStaticFile& File) co
   }
   struct stat info{};
   if (fstatat(FFolderFd, Relative.c_str(), &info, 0) != 0 || !S_ISREG(info.st_mode)) return false;
-  TIdentity now{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
-                static_cast<uint64_t>(info.st_size), Nanoseconds(info.st_mtim), Nanoseconds(info.st_ctim)};
+  const TIdentity now = IdentityOf(info);
   if (!(now == known)) return false;
   File.Defer(this, Relative, now.Size, now.Modified, now.Inode);
   return true;
@@ -109,8 +113,7 @@ TDocumentRoot::TFound TDocumentRoot::Classify(int Fd, TStaticFile& File, TIdenti
   struct stat info{};
   bool known = fstat(Fd, &info) == 0;
   if (known && S_ISREG(info.st_mode)) {
-    Identity = {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
-                static_cast<uint64_t>(info.st_size), Nanoseconds(info.st_mtim), Nanoseconds(info.st_ctim)};
+    Identity = IdentityOf(info);
     File.Take(Fd, Identity.Size, Identity.Modified, Identity.Inode);
     return TFound::RegularFile;
   }

@@ -19,6 +19,8 @@
 // a larger one is read for every request anyway.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <shared_mutex>
 #include <string>
@@ -66,6 +68,7 @@ private:
     int64_t Modified = 0, Changed = 0;  // nanoseconds since 1970
     bool operator==(const TIdentity&) const = default;
   };
+  static TIdentity IdentityOf(const struct stat& Info);
   // Relative as a file known from earlier, handed on unopened; or the safe
   // open of Find.
   TFound Find(const std::string& Relative, TStaticFile& File) const;

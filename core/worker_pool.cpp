@@ -47,14 +47,19 @@ void TWorkerPool::Stop() {
     if (worker->Thread.joinable()) worker->Thread.join();
 }
 
-TWorkerPool::TWorker* TWorkerPool::StartQueued() {
+TWorkerPool::TWorker* TWorkerPool::HandOut(std::function<void()> Job) {
   TWorker* worker = FIdle.back();
   FIdle.pop_back();
-  worker->Job = std::move(FJobs.front());
-  FJobs.pop_front();
+  worker->Job = std::move(Job);
   ++FRunning;
   FProgress = std::chrono::steady_clock::now();
   return worker;
+}
+
+TWorkerPool::TWorker* TWorkerPool::StartQueued() {
+  std::function<void()> job = std::move(FJobs.front());
+  FJobs.pop_front();
+  return HandOut(std::move(job));
 }
 
 // Taken off the idle list, the worker is its taker's alone until woken.
@@ -72,11 +77,7 @@ TWorkerPool::TSubmitted TWorkerPool::Submit(std::function<void()> Job) {
     // queue full it takes it anyway rather than see it refused.
     bool queueFull = FJobs.size() >= FQueueLength;
     if (!FIdle.empty() && (FRunning < FRunningLimit || queueFull)) {
-      idle = FIdle.back();
-      FIdle.pop_back();
-      idle->Job = std::move(Job);
-      ++FRunning;
-      FProgress = std::chrono::steady_clock::now();
+      idle = HandOut(std::move(Job));
     } else if (queueFull) {
       bool first = !FRefusing;
       FRefusing = true;

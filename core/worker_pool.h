@@ -80,8 +80,10 @@ private:
   };
   void Work(TWorker& Self);
   void Watch();
-  // Takes the last idle worker for the first queued job, under FLock; the
-  // caller posts the worker once the lock is released.
+  // Takes the last idle worker for Job (HandOut) or for the first queued
+  // job (StartQueued), under FLock; the caller posts the worker once the
+  // lock is released.
+  TWorker* HandOut(std::function<void()> Job);
   TWorker* StartQueued();
   static void Hand(TWorker* Worker);
 
