@@ -69,35 +69,56 @@ TOutgoing ToOutgoing(TIdHTTPResponseInfo& Response, const std::string& User) {
   return answer;
 }
 
-}  // namespace
+// Answers the request, logging Why, on a worker: the error page is read there.
+void Fail(const TDeferred& Deferred, const TExtensionRequest& Request, TSite& Site, const std::string& Why,
+          int Status = 500) {
+  Site.ErrorLog.Write("Extension " + Request.Library + " on " + Request.Document + ": " + Why, kLogError);
+  Deferred->Answer(StatusResponse(Status));
+}
 
-TOutgoing CallExtension(MHD_Connection* Connection, TRequestContext& Context,
-                        const TExtensionRequest& Request, TSite& Site) {
-  auto fail = [&](const std::string& Why, int Status = 500) {
-    Site.ErrorLog.Write("Extension " + Request.Library + " on " + Request.Document + ": " + Why, kLogError);
-    return StatusResponse(Status);
-  };
-  TKxExtensionProc proc = Site.Extensions.Find(Request.Library);
-  if (!proc) return fail("library not loaded");
+// The answer once what the request changed in its session is stored.
+void Kept(const TDeferred& Deferred, const TExtensionRequest& Request, TSite& Site, TOutgoing& Answer,
+          const std::string& SessionId, const TPending<TSessions::TKept>& Pending) {
+  TSessions::TKept kept;
+  try {
+    kept = Pending.Get();
+  } catch (const ESessionsUnavailable& e) {
+    // Nothing has been sent yet, so the client learns that its changes were lost.
+    return Fail(Deferred, Request, Site, e.what(), 503);
+  }
+  if (kept.EvictionStarted)
+    Site.ErrorLog.Write("Sessions: MaxSessions=" + std::to_string(Site.Config.MaxSessions) +
+                            " reached; the least recently used sessions are dropped",
+                        kLogWarning);
+  if (kept.SendCookie) Answer.Headers.emplace_back(MHD_HTTP_HEADER_SET_COOKIE, SessionCookie(SessionId));
+  Deferred->Answer(std::move(Answer));
+}
+
+// On a worker, once the session has come: the library runs, and what it
+// changed in the session is stored before the answer goes.
+void RunWithSession(MHD_Connection* Connection, TRequestContext& Context,
+                    const std::shared_ptr<const TExtensionRequest>& Shared, TSite& Site, const TDeferred& Deferred,
+                    TKxExtensionProc Proc, const TPending<TSessions::TLookup>& Pending) {
+  const TExtensionRequest& Request = *Shared;
   TIdHTTPRequestInfo info;
   TIdHTTPResponseInfo response;
   TSessions::TLookup session;
   try {
     PresetResponse(Request, response, Site);
-    session = Site.Sessions.Acquire(SessionIdFrom(Connection));
+    session = Pending.Get();
   } catch (const ESessionsUnavailable& e) {
-    return fail(e.what(), 503);
+    return Fail(Deferred, Request, Site, e.what(), 503);
   } catch (const std::exception& e) {
-    return fail(e.what());
+    return Fail(Deferred, Request, Site, e.what());
   }
   info.Session = session.Session.get();
   FillRequest(Connection, Context, Request, Site, info);
   TIdPeerThread peer{Connection};
   TExtensionMessages said;
   Site.Counters.ExtensionEntered(Request.Library);
-  std::string error = RunExtension(proc, peer, info, response);
+  std::string error = RunExtension(Proc, peer, info, response);
   Site.Counters.ExtensionLeft(Request.Library, !error.empty() || response.ResponseNo == 500);
-  if (!error.empty()) return fail(error);
+  if (!error.empty()) return Fail(Deferred, Request, Site, error);
   // The broker answers a failing handler with 500 itself and logs only at
   // debug level, so the core reports it once more where the default
   // LogLevel keeps it; the body the extension chose is still sent.
@@ -106,21 +127,35 @@ TOutgoing CallExtension(MHD_Connection* Connection, TRequestContext& Context,
                             (said.Last().empty() ? "no message logged" : said.Last()),
                         kLogError);
   if (response.ResponseNo < 100 || response.ResponseNo > 599)
-    return fail("invalid status " + std::to_string(response.ResponseNo));
-  TOutgoing answer = ToOutgoing(response, info.Identity);
-  TSessions::TKept kept;
-  try {
-    kept = Site.Sessions.Keep(session);
-  } catch (const ESessionsUnavailable& e) {
-    // Nothing has been sent yet, so the client learns that its changes were lost.
-    return fail(e.what(), 503);
-  }
-  if (kept.EvictionStarted)
-    Site.ErrorLog.Write("Sessions: MaxSessions=" + std::to_string(Site.Config.MaxSessions) +
-                            " reached; the least recently used sessions are dropped",
-                        kLogWarning);
-  if (kept.SendCookie) answer.Headers.emplace_back(MHD_HTTP_HEADER_SET_COOKIE, SessionCookie(session.Id));
-  return answer;
+    return Fail(Deferred, Request, Site, "invalid status " + std::to_string(response.ResponseNo));
+  auto answer = std::make_shared<TOutgoing>(ToOutgoing(response, info.Identity));
+  // A store that has the answer at once calls back here; one that waits
+  // for its server, on its own thread, where a failure goes on to a
+  // worker for the second try and the error page.
+  Site.Sessions.KeepThen(session, [&Site, Deferred, Request = Shared, answer,
+                                   id = session.Id](TPending<TSessions::TKept> Stored) {
+    if (Stored.Ready()) return Kept(Deferred, *Request, Site, *answer, id, Stored);
+    Deferred->OnWorker([&Site, Request, answer, id, Stored](const TDeferred& Again) {
+      Kept(Again, *Request, Site, *answer, id, Stored);
+    });
+  });
+}
+
+}  // namespace
+
+void CallExtension(MHD_Connection* Connection, TRequestContext& Context,
+                   std::shared_ptr<const TExtensionRequest> Request, TSite& Site, const TDeferred& Deferred) {
+  TKxExtensionProc proc = Site.Extensions.Find(Request->Library);
+  if (!proc) return Fail(Deferred, *Request, Site, "library not loaded");
+  std::string cookie = SessionIdFrom(Connection);
+  // The library runs on a worker once the session has come: on this one
+  // when the store has it at once.
+  Site.Sessions.AcquireThen(cookie, [Connection, &Context, Request, &Site, Deferred,
+                                     proc](TPending<TSessions::TLookup> Pending) {
+    Deferred->OnWorker([Connection, &Context, Request, &Site, proc, Pending](const TDeferred& OnWorker) {
+      RunWithSession(Connection, Context, Request, Site, OnWorker, proc, Pending);
+    });
+  });
 }
 
 }  // namespace tarvel

@@ -166,8 +166,14 @@ void THttpDaemon::Stop() {
   FWatchdog->CloseIdle();
   WaitForRequestsInFlight();
   // The library must not stop with a connection suspended: the workers
-  // finish (and resume) theirs first.
+  // finish (and resume) theirs first, and a request waiting for its
+  // session store is answered when the store calls back (503, once no
+  // worker takes its next step), which the store's timeout bounds.
   FWorkers->Stop();
+  {
+    std::unique_lock<std::mutex> hold(FFlightLock);
+    FFlightDone.wait(hold, [this] { return FUnanswered == 0; });
+  }
   StopDaemons();
   FTls.Clear();
   FWorkers.reset();
@@ -256,33 +262,80 @@ MHD_Result THttpDaemon::Complete(MHD_Connection* Connection, TRequestContext& Co
   return result;
 }
 
+// A request the workers answer. Its connection stays suspended until the
+// answer is in its context.
+class THttpDaemon::TDeferredRequest final : public TDeferredAnswer,
+                                            public std::enable_shared_from_this<TDeferredRequest> {
+public:
+  TDeferredRequest(THttpDaemon& Owner, MHD_Connection* Connection, TRequestContext& Context)
+      : FOwner(Owner), FConnection(Connection), FContext(Context) {
+    // Looked up now: once resumed, the connection may be gone any moment.
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(Connection, MHD_CONNECTION_INFO_DAEMON);
+    FDaemon = info ? info->daemon : nullptr;
+    ++FOwner.FUnanswered;
+  }
+
+  ~TDeferredRequest() override {
+    if (FAnswered.load()) return;
+    FOwner.FLog.Write("Request ended without an answer", kLogError);
+    Answer(StatusResponse(500));
+  }
+
+  void OnWorker(TStep Step) override {
+    TWorkerPool& workers = *FOwner.FWorkers;
+    if (workers.RunsHere()) return Run(Step);
+    TWorkerPool::TSubmitted submitted =
+        workers.Submit([self = shared_from_this(), Step = std::move(Step)] { self->Run(Step); });
+    if (submitted == TWorkerPool::TSubmitted::Queued) return;
+    if (submitted == TWorkerPool::TSubmitted::FullNow)
+      FOwner.FLog.Write("Every worker is busy and " + std::to_string(FOwner.FConfig.WorkerQueue) +
+                            " requests wait (WorkerThreads, WorkerQueue): further requests are answered 503",
+                        kLogWarning);
+    Deliver(FOwner.FHandler.Busy());
+  }
+
+  void Answer(TOutgoing Made) override {
+    if (FAnswered.load()) return;
+    FOwner.FHandler.DressError(Made);
+    Deliver(std::move(Made));
+  }
+
+private:
+  void Run(const TStep& Step) {
+    try {
+      Step(shared_from_this());
+    } catch (const std::exception& e) {
+      FOwner.FLog.Write(std::string("Request failed: ") + e.what(), kLogError);
+      Answer(StatusResponse(500));
+    } catch (...) {
+      FOwner.FLog.Write("Request failed: an error of unknown type", kLogError);
+      Answer(StatusResponse(500));
+    }
+  }
+
+  void Deliver(TOutgoing Made) {
+    if (FAnswered.exchange(true)) return;
+    FContext.Ready = std::make_unique<TOutgoing>(std::move(Made));
+    MHD_resume_connection(FConnection);
+    FOwner.FLoops->Wake(FDaemon);
+    // The owner may be waiting for this one to stop.
+    if (--FOwner.FUnanswered == 0) {
+      std::lock_guard<std::mutex> hold(FOwner.FFlightLock);
+      FOwner.FFlightDone.notify_all();
+    }
+  }
+
+  THttpDaemon& FOwner;
+  MHD_Connection* const FConnection;
+  TRequestContext& FContext;
+  MHD_Daemon* FDaemon = nullptr;
+  std::atomic<bool> FAnswered{false};
+};
+
 void THttpDaemon::Defer(MHD_Connection* Connection, TRequestContext& Context, TRequestHandler::TLater Later) {
   // Suspended before the worker can see it, so its resume never comes first.
   MHD_suspend_connection(Connection);
-  // Looked up now: once resumed, the connection may be gone any moment.
-  const MHD_ConnectionInfo* info = MHD_get_connection_info(Connection, MHD_CONNECTION_INFO_DAEMON);
-  MHD_Daemon* daemon = info ? info->daemon : nullptr;
-  auto job = [this, Connection, daemon, &Context, Later = std::move(Later)] {
-    std::unique_ptr<TOutgoing> answer;
-    try {
-      answer = std::make_unique<TOutgoing>(Later());
-    } catch (const std::exception& e) {
-      FLog.Write(std::string("Request failed: ") + e.what(), kLogError);
-      answer = std::make_unique<TOutgoing>(StatusResponse(500));
-    }
-    Context.Ready = std::move(answer);
-    MHD_resume_connection(Connection);
-    FLoops->Wake(daemon);
-  };
-  TWorkerPool::TSubmitted submitted = FWorkers->Submit(std::move(job));
-  if (submitted == TWorkerPool::TSubmitted::Queued) return;
-  if (submitted == TWorkerPool::TSubmitted::FullNow)
-    FLog.Write("Every worker is busy and " + std::to_string(FConfig.WorkerQueue) +
-                   " requests wait (WorkerThreads, WorkerQueue): further requests are answered 503",
-               kLogWarning);
-  Context.Ready = std::make_unique<TOutgoing>(FHandler.Busy());
-  MHD_resume_connection(Connection);
-  FLoops->Wake(daemon);
+  std::make_shared<TDeferredRequest>(*this, Connection, Context)->OnWorker(std::move(Later));
 }
 
 void THttpDaemon::Completed(void* Self, MHD_Connection*, void** RequestState, MHD_RequestTerminationCode) {

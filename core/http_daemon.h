@@ -73,6 +73,7 @@ private:
   static void LibraryMessage(void* Self, const char* Format, va_list Arguments);
 
   struct TConnectionState;
+  class TDeferredRequest;
 
   // A daemon that accepts on ListenFd and holds up to Connections.
   MHD_Daemon* Launch(int ListenFd, bool Tls, unsigned Connections);
@@ -80,8 +81,8 @@ private:
   MHD_Result Serve(MHD_Connection* Connection, TRequestContext& Context, const char* Method,
                    const char* Version, const char* UploadData, size_t* UploadSize);
   MHD_Result Complete(MHD_Connection* Connection, TRequestContext& Context);
-  // Suspends Connection and queues Later for a worker, which resumes the
-  // connection with the answer in Context.Ready.
+  // Suspends Connection and queues Later for a worker; the step that
+  // answers resumes the connection with the answer in Context.Ready.
   void Defer(MHD_Connection* Connection, TRequestContext& Context, TRequestHandler::TLater Later);
   void ConnectionStarted(MHD_Connection* Connection, void** SocketState);
   void ConnectionClosed(void** SocketState);
@@ -104,6 +105,7 @@ private:
   std::mutex FFlightLock;
   std::condition_variable FFlightDone;
   std::atomic<int> FInFlight = 0;
+  std::atomic<int> FUnanswered = 0;  // deferred requests not answered yet; signalled alike
 };
 
 }  // namespace tarvel

@@ -20,18 +20,26 @@ std::string SystemError(std::string_view Doing) {
 
 }  // namespace
 
-// One batch in flight. Shared, so that the thread that completes it can
-// still post its flag after the owner has gone on with its replies.
+// One batch in flight; the replies gather here until the last has come.
 struct TRedisConnection::TWaiter {
   size_t Count = 0;  // replies owed
-  // Set under the connection's lock; the owner reads them only after
-  // Woken has returned, which is posted once, after Done is set.
+  TClock::time_point Deadline;
   std::vector<TRedisReply> Replies;
-  bool Done = false;    // Replies complete, or Failed
-  bool Failed = false;  // Why says why
-  std::string Why;
-  TWakeFlag Woken;
+  TThen Then;
 };
+
+namespace {
+
+// Then runs outside the connection's locks, and whatever it throws stays
+// with it: the reader thread must go on for the other batches.
+void Call(const TRedisConnection::TThen& Then, std::vector<TRedisReply>* Replies, const std::string& Why) {
+  try {
+    Then(Replies, Why);
+  } catch (...) {
+  }
+}
+
+}  // namespace
 
 std::shared_ptr<TRedisConnection> TRedisConnection::Open(const TRedisSettings& Settings) {
   int socket = OpenRedisSocket(Settings);
@@ -63,50 +71,72 @@ bool TRedisConnection::Usable() {
 }
 
 std::vector<TRedisReply> TRedisConnection::Exchange(const std::string& Wire, size_t Count,
-                                                    std::chrono::steady_clock::time_point Deadline) {
-  auto me = std::make_shared<TWaiter>();
-  me->Count = Count;
+                                                    TClock::time_point Deadline) {
+  // Posted once, after the outcome is in place; shared, since the reader
+  // may still post it after this thread has gone on.
+  struct TOutcome {
+    std::vector<TRedisReply> Replies;
+    bool Failed = false;
+    std::string Why;
+    TWakeFlag Done;
+  };
+  auto outcome = std::make_shared<TOutcome>();
+  Start(Wire, Count, Deadline, [outcome](std::vector<TRedisReply>* Replies, const std::string& Why) {
+    if (Replies)
+      outcome->Replies = std::move(*Replies);
+    else
+      outcome->Failed = true, outcome->Why = Why;
+    outcome->Done.Post();
+  });
+  {
+    // Waiting for Redis, this worker leaves its core to another request.
+    TWorkerPool::TBlocking waiting;
+    outcome->Done.Wait();
+  }
+  if (outcome->Failed) throw ERedisError(outcome->Why);
+  return std::move(outcome->Replies);
+}
+
+void TRedisConnection::Start(const std::string& Wire, size_t Count, TClock::time_point Deadline, TThen Then) {
+  auto waiter = std::make_shared<TWaiter>();
+  waiter->Count = Count;
+  waiter->Deadline = Deadline;
+  waiter->Then = std::move(Then);
+  std::deque<std::shared_ptr<TWaiter>> failed;
+  std::string why;
   {
     // Joining the queue and writing under one lock keeps the queue in the
     // order of the bytes on the socket, which is the order of the replies.
     std::lock_guard<std::mutex> writing(FWriteLock);
     {
       std::lock_guard<std::mutex> hold(FLock);
-      if (FFailed) throw ERedisError(FWhy);
-      FInFlight.push_back(me);
+      if (FFailed) {
+        failed.push_back(waiter);
+        why = FWhy;
+      } else {
+        FInFlight.push_back(waiter);
+      }
     }
-    Send(Wire);
+    // Broken before another batch can follow a part of this one.
+    if (failed.empty())
+      if (std::string unsent = Send(Wire); !unsent.empty()) failed = Break(unsent, why);
   }
-  // Waiting for Redis, this worker leaves its core to another request.
-  TWorkerPool::TBlocking waiting;
-  if (!me->Woken.WaitUntil(Deadline)) {
-    bool owed;
-    {
-      std::lock_guard<std::mutex> hold(FLock);
-      owed = !me->Done;
-    }
-    // Its replies may still come, and would be taken for the next batch's.
-    if (owed) Fail("no reply within the timeout");
-    me->Woken.Wait();
-  }
-  if (me->Failed) throw ERedisError(me->Why);
-  return std::move(me->Replies);
+  // Outside the write lock: calling back may start another batch.
+  for (const std::shared_ptr<TWaiter>& batch : failed) Call(batch->Then, nullptr, why);
 }
 
-// A failed write is left to Fail, which gives the error to this batch as
-// to every other in flight. MSG_NOSIGNAL: a server gone away must not end
-// this process with SIGPIPE.
-void TRedisConnection::Send(const std::string& Wire) {
+// Why the write failed, or nothing. MSG_NOSIGNAL: a server gone away
+// must not end this process with SIGPIPE.
+std::string TRedisConnection::Send(const std::string& Wire) {
   size_t sent = 0;
   while (sent < Wire.size()) {
     ssize_t n = send(FSocket, Wire.data() + sent, Wire.size() - sent, MSG_NOSIGNAL);
-    if (n >= 0) {
+    if (n >= 0)
       sent += static_cast<size_t>(n);
-    } else if (errno != EINTR) {
-      Fail(errno == EAGAIN || errno == EWOULDBLOCK ? std::string("sending: timed out") : SystemError("sending"));
-      return;
-    }
+    else if (errno != EINTR)
+      return errno == EAGAIN || errno == EWOULDBLOCK ? std::string("sending: timed out") : SystemError("sending");
   }
+  return {};
 }
 
 // Reads until the connection fails or is closed (Fail shuts the socket
@@ -120,6 +150,11 @@ void TRedisConnection::Read() {
     for (;;) {
       ssize_t n = recv(FSocket, bytes, sizeof bytes, 0);
       if (n < 0 && errno == EINTR) continue;
+      // The socket's read timeout is a tick: time to look at the deadlines.
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        CheckDeadline();
+        continue;
+      }
       if (n <= 0) {
         if (n < 0) why = SystemError("reading");
         break;
@@ -138,6 +173,7 @@ void TRedisConnection::Read() {
         why = "reading: the server's answer is not a reply";
         break;
       }
+      CheckDeadline();
     }
   } catch (const std::exception& e) {
     why = std::string("reading: ") + e.what();
@@ -159,18 +195,31 @@ bool TRedisConnection::Hand(std::vector<TRedisReply>& Replies) {
       TWaiter& first = *FInFlight.front();
       first.Replies.push_back(std::move(reply));
       if (first.Replies.size() < first.Count) continue;
-      first.Done = true;
       done.push_back(std::move(FInFlight.front()));
       FInFlight.pop_front();
     }
   }
   Replies.clear();
-  // Outside the lock, so that a woken writer does not at once wait for it.
-  for (const std::shared_ptr<TWaiter>& waiter : done) waiter->Woken.Post();
+  // Outside the lock, so that a batch started from Then does not wait for it.
+  for (const std::shared_ptr<TWaiter>& waiter : done) Call(waiter->Then, &waiter->Replies, {});
   return taken;
 }
 
-void TRedisConnection::Fail(const std::string& Why) {
+// The replies owed to the oldest batch come before any other's, and it
+// has the earliest deadline but for a batch tried again, whose shorter
+// time is looked at once it is the oldest.
+void TRedisConnection::CheckDeadline() {
+  bool late;
+  {
+    std::lock_guard<std::mutex> hold(FLock);
+    late = !FInFlight.empty() && TClock::now() >= FInFlight.front()->Deadline;
+  }
+  // Its replies may still come, and would be taken for the next batch's.
+  if (late) Fail("no reply within the timeout");
+}
+
+std::deque<std::shared_ptr<TRedisConnection::TWaiter>> TRedisConnection::Break(const std::string& Why,
+                                                                               std::string& Reason) {
   std::deque<std::shared_ptr<TWaiter>> failed;
   {
     std::lock_guard<std::mutex> hold(FLock);
@@ -179,13 +228,15 @@ void TRedisConnection::Fail(const std::string& Why) {
       FWhy = Why;
     }
     failed.swap(FInFlight);
-    for (const std::shared_ptr<TWaiter>& waiter : failed) {
-      waiter->Done = waiter->Failed = true;
-      waiter->Why = FWhy;
-    }
+    Reason = FWhy;
   }
   shutdown(FSocket, SHUT_RDWR);
-  for (const std::shared_ptr<TWaiter>& waiter : failed) waiter->Woken.Post();
+  return failed;
+}
+
+void TRedisConnection::Fail(const std::string& Why) {
+  std::string why;
+  for (const std::shared_ptr<TWaiter>& batch : Break(Why, why)) Call(batch->Then, nullptr, why);
 }
 
 }  // namespace tarvel

@@ -6,6 +6,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 
 namespace tarvel {
@@ -53,6 +54,10 @@ TRedisEndpoint ParseRedisEndpoint(std::string_view Text) {
   return endpoint;
 }
 
+std::chrono::milliseconds RedisReadTick(const TRedisSettings& Settings) {
+  return std::clamp(Settings.Timeout / 4, std::chrono::milliseconds(10), std::chrono::milliseconds(100));
+}
+
 // hiredis only connects (name lookup, the connect timeout, TCP_NODELAY);
 // the socket is then taken from it, since its context may not be written
 // and read by two threads at once.
@@ -68,10 +73,10 @@ int OpenRedisSocket(const TRedisSettings& Settings) {
     throw ERedisError(why);
   }
   int socket = redisFreeKeepFd(context);
-  timeval forever{};
+  timeval tick = ToTimeval(RedisReadTick(Settings));
   if (fcntl(socket, F_SETFL, fcntl(socket, F_GETFL) & ~O_NONBLOCK) != 0 ||
       setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout) != 0 ||
-      setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &forever, sizeof forever) != 0) {
+      setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &tick, sizeof tick) != 0) {
     close(socket);
     throw ERedisError("connecting: the socket refused its settings");
   }

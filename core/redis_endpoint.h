@@ -38,9 +38,12 @@ struct TRedisSettings {
 };
 
 // A blocking socket connected to the server within the timeout, whose
-// writes give up after the timeout and whose reads wait for good (a reader
-// waits there while the connection is idle). The caller closes it.
-// Raises ERedisError.
+// writes give up after the timeout and whose reads after RedisReadTick:
+// the reader looks at the deadlines of what is in flight then. The
+// caller closes it. Raises ERedisError.
 int OpenRedisSocket(const TRedisSettings& Settings);
+// A quarter of the timeout, from 10 to 100 ms: how late a batch may be
+// failed after its deadline.
+std::chrono::milliseconds RedisReadTick(const TRedisSettings& Settings);
 
 }  // namespace tarvel

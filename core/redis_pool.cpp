@@ -10,19 +10,50 @@ TRedisPool::TRedisPool(TRedisSettings Settings, size_t Lanes) : FSettings(std::m
 
 TRedisPool::~TRedisPool() = default;
 
+size_t TRedisPool::NextLane() { return FNextLane.fetch_add(1, std::memory_order_relaxed) % FLanes.size(); }
+
 std::vector<TRedisReply> TRedisPool::Exchange(const std::vector<TRedisCommand>& Commands) {
   if (Commands.empty()) return {};
-  TLane& lane = *FLanes[FNextLane.fetch_add(1, std::memory_order_relaxed) % FLanes.size()];
   std::string wire = FormatRedisBatch(Commands);
   // One deadline for both tries: a server that is slow rather than gone
   // would make a second full wait only double the caller's.
-  auto deadline = std::chrono::steady_clock::now() + FSettings.Timeout;
+  TOutcome first;
+  first.Deadline = TClock::now() + FSettings.Timeout;
+  first.Lane = NextLane();
   try {
-    return Connected(lane)->Exchange(wire, Commands.size(), deadline);
-  } catch (const ERedisError&) {
-    if (std::chrono::steady_clock::now() >= deadline) throw;
+    return Connected(*FLanes[first.Lane])->Exchange(wire, Commands.size(), first.Deadline);
+  } catch (const ERedisError& e) {
+    first.Why = e.what();
   }
-  return Connected(lane)->Exchange(wire, Commands.size(), deadline);
+  return Retry(Commands, first);
+}
+
+std::vector<TRedisReply> TRedisPool::Retry(const std::vector<TRedisCommand>& Commands, const TOutcome& Failed) {
+  if (TClock::now() >= Failed.Deadline) throw ERedisError(Failed.Why);
+  return Connected(*FLanes[Failed.Lane])->Exchange(FormatRedisBatch(Commands), Commands.size(), Failed.Deadline);
+}
+
+void TRedisPool::Start(const std::vector<TRedisCommand>& Commands, TThen Then) {
+  TOutcome first;
+  first.Deadline = TClock::now() + FSettings.Timeout;
+  first.Lane = NextLane();
+  if (Commands.empty()) return Then(first);
+  std::shared_ptr<TRedisConnection> connection;
+  try {
+    connection = Connected(*FLanes[first.Lane]);
+  } catch (const ERedisError& e) {
+    first.Failed = true;
+    first.Why = e.what();
+    return Then(first);
+  }
+  connection->Start(FormatRedisBatch(Commands), Commands.size(), first.Deadline,
+                    [Then = std::move(Then), first](std::vector<TRedisReply>* Replies, const std::string& Why) {
+                      TOutcome outcome = first;
+                      outcome.Failed = !Replies;
+                      outcome.Why = Why;
+                      if (Replies) outcome.Replies = std::move(*Replies);
+                      Then(outcome);
+                    });
 }
 
 std::shared_ptr<TRedisConnection> TRedisPool::Connected(TLane& Lane) {

@@ -1,10 +1,11 @@
 // Connections to one Redis server, shared by the connection threads.
 //
-// Each of a few lanes owns one pipelined connection (redis_connection.h):
-// a thread writes its batch at once, whatever else is in flight, and
-// waits only for its own replies, which the connection's reader thread
-// hands it. So a request costs one round trip however many run at once,
-// and no thread waits for another's round trip or wake-up to send its own.
+// Each lane owns one pipelined connection (redis_connection.h): a thread
+// writes its batch at once, whatever else is in flight, and either waits
+// only for its own replies (Exchange) or goes on and is called back with
+// them by the connection's reader thread (Start). So a request costs one
+// round trip however many run at once, and no thread waits for another's
+// round trip or wake-up to send its own.
 // Batches stay whole and in order on the connection, so a MULTI ... EXEC
 // batch is never split.
 //
@@ -17,6 +18,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -34,10 +36,31 @@ public:
   // may still run.
   ~TRedisPool();
 
+  using TClock = std::chrono::steady_clock;
+
   // The replies to Commands, in order. Raises ERedisError when the server
   // cannot be reached, does not answer within the timeout, or the
   // connection fails twice.
   std::vector<TRedisReply> Exchange(const std::vector<TRedisCommand>& Commands);
+
+  // What became of a batch given without waiting: its replies, or why its
+  // first try failed and until when a second may run.
+  struct TOutcome {
+    bool Failed = false;
+    std::vector<TRedisReply> Replies;
+    std::string Why;
+    TClock::time_point Deadline;
+    size_t Lane = 0;  // where it failed: tried again there, on a new connection
+  };
+  using TThen = std::function<void(TOutcome& Outcome)>;
+  // Gives Commands to a connection (opening it first may block) and
+  // calls Then with the outcome: with the replies on the connection's
+  // reader thread, with a failure there or on this thread. Then must not
+  // block; it leaves a second try (Retry) to a thread that may.
+  void Start(const std::vector<TRedisCommand>& Commands, TThen Then);
+  // The second try of a batch whose Start failed, on a connection opened
+  // anew, within the first try's time. Raises ERedisError.
+  std::vector<TRedisReply> Retry(const std::vector<TRedisCommand>& Commands, const TOutcome& Failed);
   const TRedisEndpoint& Endpoint() const { return FSettings.Endpoint; }
 
 private:
@@ -51,6 +74,7 @@ private:
   };
 
   std::shared_ptr<TRedisConnection> Connected(TLane& Lane);
+  size_t NextLane();
 
   const TRedisSettings FSettings;
   std::vector<std::unique_ptr<TLane>> FLanes;

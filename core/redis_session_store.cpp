@@ -7,11 +7,12 @@ namespace tarvel {
 
 namespace {
 
-// Connections to Redis. Each is pipelined, so one would serve any number
-// of requests at once; a few spread the work of reading the replies and
-// waking their threads over as many reader threads (measured: four served
-// the most requests a second, against one, two or eight).
-constexpr size_t kConnections = 4;
+// Connections to Redis. Each is pipelined, so one serves any number of
+// requests at once; its reader thread only hands replies on, without
+// waiting for anyone, and Redis takes more batches in one read from one
+// connection than from several (measured: one served the most requests a
+// second, against two or four, and cost Redis the least).
+constexpr size_t kConnections = 1;
 
 // Also looks into arrays: a command refused inside a transaction shows
 // only in EXEC's answer.
@@ -45,33 +46,78 @@ TRedisSessionStore::TRedisSessionStore(const TRedisSettings& Settings, std::stri
       FPrefix(std::move(Prefix)),
       FTimeoutMs(std::to_string(int64_t{TimeoutSeconds} * 1000)) {}
 
-std::vector<TRedisReply> TRedisSessionStore::Exchange(const std::vector<TRedisCommand>& Commands) {
+std::vector<TRedisReply> TRedisSessionStore::Checked(std::vector<TRedisReply> Replies) const {
   try {
-    std::vector<TRedisReply> replies = FPool.Exchange(Commands);
-    for (const TRedisReply& reply : replies) CheckReply(reply);
-    return replies;
+    for (const TRedisReply& reply : Replies) CheckReply(reply);
+    return Replies;
   } catch (const ERedisError& e) {
-    throw ESessionsUnavailable("Sessions: Redis at " + FPool.Endpoint().Text() + " " + e.what());
+    throw Unavailable(e);
   }
 }
 
-// A malformed id is answered without asking Redis; an id Redis does not
-// hold (unknown, expired or forged) gets a fresh session and a new id.
-TSessions::TLookup TRedisSessionStore::Acquire(std::string_view CookieId) {
-  if (!IsSessionId(CookieId)) return Fresh();
-  std::string key = Key(std::string(CookieId));
-  std::vector<TRedisReply> replies = Exchange({{"HGETALL", key}, {"PEXPIRE", key, FTimeoutMs}});
-  const std::vector<TRedisReply>& fields = replies[0].Elements;
+ESessionsUnavailable TRedisSessionStore::Unavailable(const ERedisError& Error) const {
+  return ESessionsUnavailable("Sessions: Redis at " + FPool.Endpoint().Text() + " " + Error.what());
+}
+
+std::vector<TRedisReply> TRedisSessionStore::Exchange(const std::vector<TRedisCommand>& Commands) {
+  try {
+    return Checked(FPool.Exchange(Commands));
+  } catch (const ERedisError& e) {
+    throw Unavailable(e);
+  }
+}
+
+template <class T>
+void TRedisSessionStore::Start(const std::vector<TRedisCommand>& Commands,
+                               std::function<T(std::vector<TRedisReply>)> Made,
+                               std::function<void(TPending<T>)> Then) {
+  FPool.Start(Commands, [this, Commands, Made = std::move(Made), Then = std::move(Then)](TRedisPool::TOutcome& Outcome) {
+    if (!Outcome.Failed)
+      return Then(TPending<T>::Of([&] { return Made(Checked(std::move(Outcome.Replies))); }));
+    Then(TPending<T>::Later([this, Commands, Made, Failed = Outcome]() {
+      try {
+        return Made(Checked(FPool.Retry(Commands, Failed)));
+      } catch (const ERedisError& e) {
+        throw Unavailable(e);
+      }
+    }));
+  });
+}
+
+std::vector<TRedisCommand> TRedisSessionStore::LoadCommands(const std::string& Id) const {
+  std::string key = Key(Id);
+  return {{"HGETALL", key}, {"PEXPIRE", key, FTimeoutMs}};
+}
+
+// An id Redis does not hold (unknown, expired or forged) gets a fresh
+// session and a new id.
+TSessions::TLookup TRedisSessionStore::Loaded(const std::string& Id, const std::vector<TRedisReply>& Replies) {
+  const std::vector<TRedisReply>& fields = Replies[0].Elements;
   if (fields.empty()) return Fresh();
   TLookup found;
-  found.Id = std::string(CookieId);
+  found.Id = Id;
   for (size_t i = 0; i + 1 < fields.size(); i += 2) found.Loaded.Add(fields[i].Text + "=" + fields[i + 1].Text);
   found.Session = std::make_shared<TIdHTTPSession>();
   found.Session->Content().Assign(found.Loaded);
   return found;
 }
 
-TSessions::TKept TRedisSessionStore::Keep(const TLookup& Lookup) {
+// A malformed id is answered without asking Redis.
+TSessions::TLookup TRedisSessionStore::Acquire(std::string_view CookieId) {
+  if (!IsSessionId(CookieId)) return Fresh();
+  std::string id(CookieId);
+  return Loaded(id, Exchange(LoadCommands(id)));
+}
+
+void TRedisSessionStore::AcquireThen(std::string_view CookieId, std::function<void(TPending<TLookup>)> Then) {
+  if (!IsSessionId(CookieId)) return Then(TPending<TLookup>::Of(Fresh));
+  std::string id(CookieId);
+  Start<TLookup>(LoadCommands(id), [id](std::vector<TRedisReply> Replies) { return Loaded(id, Replies); },
+                 std::move(Then));
+}
+
+// Nothing when the request changed nothing.
+std::vector<TRedisCommand> TRedisSessionStore::KeepCommands(const TLookup& Lookup) const {
   std::vector<TSessionChange> changes;
   {
     std::lock_guard<std::mutex> hold(Lookup.Session->ContentLock());
@@ -93,8 +139,26 @@ TSessions::TKept TRedisSessionStore::Keep(const TLookup& Lookup) {
   if (remove.size() > 2) batch.push_back(std::move(remove));
   batch.push_back({"PEXPIRE", key, FTimeoutMs});
   batch.push_back({"EXEC"});
+  return batch;
+}
+
+TSessions::TKept TRedisSessionStore::Keep(const TLookup& Lookup) {
+  std::vector<TRedisCommand> batch = KeepCommands(Lookup);
+  if (batch.empty()) return {};
   Exchange(batch);
   return {Lookup.Created, false};
+}
+
+void TRedisSessionStore::KeepThen(const TLookup& Lookup, std::function<void(TPending<TKept>)> Then) {
+  std::vector<TRedisCommand> batch;
+  try {
+    batch = KeepCommands(Lookup);
+  } catch (const std::exception& e) {
+    return Then(TPending<TKept>::Failing<Exception>(e.what()));
+  }
+  if (batch.empty()) return Then(TPending<TKept>::Now({}));
+  TKept kept{Lookup.Created, false};
+  Start<TKept>(batch, [kept](std::vector<TRedisReply>) { return kept; }, std::move(Then));
 }
 
 std::optional<size_t> TRedisSessionStore::Count() {

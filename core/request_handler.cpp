@@ -62,15 +62,8 @@ MHD_Result TRequestHandler::Finish(MHD_Connection* Connection, TRequestContext& 
   TOutgoing answer = Context.Refused == 405   ? MethodNotAllowed("GET, HEAD, POST")
                      : Context.Refused != 0 ? StatusResponse(Context.Refused)
                                             : Serve(Connection, Context, Later);
-  if (Later) {
-    // Error pages are files too: the worker reads them with the answer.
-    Later = [this, make = std::move(Later)] {
-      TOutgoing made = make();
-      ApplyErrorPage(made, FSite);
-      return made;
-    };
-    return MHD_YES;
-  }
+  // Error pages are files too: the worker reads them with the answer.
+  if (Later) return MHD_YES;
   ApplyErrorPage(answer, FSite);
   return Send(Connection, Context, answer, Closing);
 }
@@ -98,11 +91,15 @@ TOutgoing TRequestHandler::Serve(MHD_Connection* Connection, TRequestContext& Co
   std::optional<std::string> document = DecodeDocumentPath(TargetPath(Context.RawURI));
   if (!document) return StatusResponse(400);
   if (*document == FSite.Config.LoginPath) {
-    Later = [this, Connection, &Context] { return Login(Connection, Context.ClientIP); };
+    Later = [this, Connection, &Context](const TDeferred& Request) {
+      Request->Answer(Login(Connection, Context.ClientIP));
+    };
     return {};
   }
   if (IsStatusRequest(FSite, *document)) {
-    Later = [this, Connection, &Context] { return StatusPage(Connection, Context, FSite); };
+    Later = [this, Connection, &Context](const TDeferred& Request) {
+      Request->Answer(StatusPage(Connection, Context, FSite));
+    };
     return {};
   }
   TLocationMatch mount = FSite.Router.ByLocation(*document);
@@ -121,9 +118,11 @@ TOutgoing TRequestHandler::Serve(MHD_Connection* Connection, TRequestContext& Co
     return StaticAnswer(Connection, Context, file, FSite);
   }
   // The file travels with the work, so the function object stays copyable.
-  auto request = std::make_shared<TExtensionRequest>(TExtensionRequest{
+  auto request = std::make_shared<const TExtensionRequest>(TExtensionRequest{
       library, mount.Library.empty() ? *document : mount.DocumentBelow(*document), std::move(file)});
-  Later = [this, Connection, &Context, request] { return CallExtension(Connection, Context, *request, FSite); };
+  Later = [this, Connection, &Context, request](const TDeferred& Deferred) {
+    CallExtension(Connection, Context, request, FSite, Deferred);
+  };
   return {};
 }
 

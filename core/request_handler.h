@@ -13,6 +13,8 @@
 #include <functional>
 
 #include "core/client_limits.h"
+#include "core/deferred_answer.h"
+#include "core/error_pages.h"
 #include "core/request_context.h"
 #include "core/response_sender.h"
 #include "core/site.h"
@@ -21,8 +23,9 @@ namespace tarvel {
 
 class TRequestHandler {
 public:
-  // Makes the answers of the work Finish hands out.
-  using TLater = std::function<TOutgoing()>;
+  // The first step of the work Finish hands out, which answers the
+  // request (deferred_answer.h).
+  using TLater = TDeferredAnswer::TStep;
 
   explicit TRequestHandler(TSite& Site)
       : FSite(Site), FLimits(Site.Config.MaxConnectionsPerIP, Site.Config.TrustedProxies) {}
@@ -39,6 +42,9 @@ public:
   MHD_Result Send(MHD_Connection* Connection, TRequestContext& Context, TOutgoing& Answer, bool Closing);
   // The 503 for a request that no worker can take: the queue is full.
   TOutgoing Busy();
+  // An answer made by that work gets its error page, if it needs one;
+  // on a worker, since the page is read from its file.
+  void DressError(TOutgoing& Answer) { ApplyErrorPage(Answer, FSite); }
   // The request is over, answered or not.
   void Ended(TRequestContext& Context);
   TSite& Site() { return FSite; }

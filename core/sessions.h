@@ -7,9 +7,14 @@
 // cannot be reached therefore fails before the extension runs or after it
 // has returned, never in the middle of a page: both calls raise
 // ESessionsUnavailable, which the core answers with 503.
+//
+// A store that waits for a server may also be used without waiting:
+// AcquireThen and KeepThen hand on what they get when it comes, so no
+// thread sits idle through the round trip.
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +33,51 @@ struct TServerConfig;
 class ESessionsUnavailable : public Exception {
 public:
   using Exception::Exception;
+};
+
+// What a store hands on without waiting: the result, or the work that
+// gets it where blocking is allowed (a second try after a failed
+// exchange, or an error to raise).
+template <class T>
+class TPending {
+public:
+  static TPending Now(T Value) {
+    TPending pending;
+    pending.FValue = std::make_shared<T>(std::move(Value));
+    return pending;
+  }
+  static TPending Later(std::function<T()> Work) {
+    TPending pending;
+    pending.FWork = std::move(Work);
+    return pending;
+  }
+  // Get raises a new E with Message, on the thread that calls it: an
+  // exception object is never shared between threads.
+  template <class E>
+  static TPending Failing(std::string Message) {
+    return Later([Message]() -> T { throw E(Message); });
+  }
+  // Now, or Failing with what Call raises.
+  template <class F>
+  static TPending Of(F&& Call) {
+    try {
+      return Now(Call());
+    } catch (const ESessionsUnavailable& e) {
+      return Failing<ESessionsUnavailable>(e.what());
+    } catch (const std::exception& e) {
+      return Failing<Exception>(e.what());
+    } catch (...) {
+      return Failing<Exception>("an error of unknown type");
+    }
+  }
+
+  bool Ready() const { return FValue != nullptr; }
+  // The result; may block, and raise what the work raises.
+  T Get() const { return FValue ? *FValue : FWork(); }
+
+private:
+  std::shared_ptr<T> FValue;
+  std::function<T()> FWork;
 };
 
 class TSessions {
@@ -52,6 +102,11 @@ public:
   // After the request: stores what it changed. A fresh session is stored
   // only once something was written to it.
   virtual TKept Keep(const TLookup& Lookup) = 0;
+  // The same without waiting: Then gets the outcome, at once or on the
+  // store's own thread. Then must not block. The store keeps nothing of
+  // Lookup after KeepThen returns.
+  virtual void AcquireThen(std::string_view CookieId, std::function<void(TPending<TLookup>)> Then);
+  virtual void KeepThen(const TLookup& Lookup, std::function<void(TPending<TKept>)> Then);
   // Sessions stored; nothing when the store cannot tell right now.
   virtual std::optional<size_t> Count() = 0;
 };

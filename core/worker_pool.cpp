@@ -31,6 +31,8 @@ TWorkerPool::TWorkerPool(int Threads, int QueueLength, int Running, std::chrono:
   FWatcher = std::thread([this] { Watch(); });
 }
 
+bool TWorkerPool::RunsHere() const { return tPool == this; }
+
 void TWorkerPool::Stop() {
   std::vector<TWorker*> idle;
   {

@@ -1,7 +1,7 @@
 // The threads that run everything a request may block on (extension
 // calls, which may run a script for seconds; logins, which hash a
-// password; session loads and write-backs against Redis), so that the
-// I/O threads only ever wait in their event loops. Work waits in a queue
+// password; connecting to Redis, and a second try after a failed
+// exchange), so that the I/O threads only ever wait in their event loops. Work waits in a queue
 // of bounded length; when the queue is full, Submit says so and the
 // caller answers the request itself.
 //
@@ -55,6 +55,8 @@ public:
   // after it.
   void Stop();
   int Threads() const { return static_cast<int>(FWorkers.size()); }
+  // True on this pool's workers.
+  bool RunsHere() const;
 
   // Marks a wait of the job running on this thread (a pool's worker; on
   // any other thread it does nothing): while it lasts, the job does not

@@ -5,6 +5,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <future>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +29,13 @@ TRedisSettings SettingsFor(const TRedisServer& Redis) {
   TRedisSettings settings;
   settings.Endpoint = ParseRedisEndpoint("unix:" + Redis.Socket());
   return settings;
+}
+
+// The outcome of Commands given to Pool without waiting.
+std::future<TRedisPool::TOutcome> Started(TRedisPool& Pool, const std::vector<TRedisCommand>& Commands) {
+  auto outcome = std::make_shared<std::promise<TRedisPool::TOutcome>>();
+  Pool.Start(Commands, [outcome](TRedisPool::TOutcome& Outcome) { outcome->set_value(Outcome); });
+  return outcome->get_future();
 }
 
 TEST(core_RedisPool, ARestartedServerIsReconnectedAndAMissingOneIsAnErrorNotASignal) {
@@ -171,8 +182,9 @@ TEST(core_RedisPool, AServerGoneMidRunFailsEveryBatchInFlightAtOnceAndServiceRes
 }
 
 // A server that stops answering (paused, not gone) fails the batches in
-// flight after about the timeout, and the replies it still owes them must
-// not be taken for the next batch's: that one gets its own.
+// flight after about the timeout, waited for or not, and the replies it
+// still owes them must not be taken for the next batch's: that one gets
+// its own. A second try comes too late then.
 TEST(core_RedisPool, ALateReplyFailsItsBatchesAfterTheTimeoutAndIsNotTakenForAnother) {
   TRedisServer redis;
   TRedisSettings settings = SettingsFor(redis);
@@ -180,6 +192,8 @@ TEST(core_RedisPool, ALateReplyFailsItsBatchesAfterTheTimeoutAndIsNotTakenForAno
   TRedisPool pool(settings, 1);
   ASSERT_EQ(pool.Exchange({{"PING"}})[0].Text, "PONG");
   ASSERT_NE(redis.Cli("CLIENT PAUSE 1500 ALL").find("OK"), std::string::npos);
+  // One batch nobody waits for: the reader fails it alike.
+  std::future<TRedisPool::TOutcome> started = Started(pool, {{"PING"}});
   constexpr int kThreads = 6;
   std::vector<milliseconds> took(kThreads);
   std::atomic<int> failed{0};
@@ -200,8 +214,64 @@ TEST(core_RedisPool, ALateReplyFailsItsBatchesAfterTheTimeoutAndIsNotTakenForAno
     EXPECT_GE(took[i], milliseconds(250)) << "thread " << i;
     EXPECT_LT(took[i], milliseconds(1200)) << "thread " << i << " waited for the pause to end";
   }
+  ASSERT_EQ(started.wait_for(milliseconds(0)), std::future_status::ready);
+  TRedisPool::TOutcome late = started.get();
+  EXPECT_TRUE(late.Failed);
+  EXPECT_NE(late.Why.find("timeout"), std::string::npos) << late.Why;
+  try {
+    pool.Retry({{"PING"}}, late);
+    ADD_FAILURE() << "a second try ran after the first one's time";
+  } catch (const ERedisError& e) {
+    EXPECT_EQ(std::string(e.what()), late.Why);
+  }
   redis.Cli("CLIENT UNPAUSE");  // answered once the pause is over
   EXPECT_EQ(pool.Exchange({{"ECHO", "after"}})[0].Text, "after");
+}
+
+// Batches given without waiting are called back, on the reader thread,
+// each with exactly its own replies and in the order they were given.
+TEST(core_RedisPool, BatchesStartedWithoutWaitingAreCalledBackWithTheirOwnRepliesInOrder) {
+  TRedisServer redis;
+  TRedisPool pool(SettingsFor(redis), 1);
+  constexpr int kBatches = 2000;
+  std::mutex lock;
+  std::condition_variable allCame;
+  std::vector<std::string> came;  // "<count> <echo>", in the order called back
+  int elsewhere = 0;              // called back on another thread than this
+  std::thread::id here = std::this_thread::get_id();
+  for (int i = 0; i < kBatches; ++i)
+    pool.Start({{"INCR", "n"}, {"ECHO", std::to_string(i)}}, [&](TRedisPool::TOutcome& Outcome) {
+      std::lock_guard<std::mutex> hold(lock);
+      came.push_back(Outcome.Failed || Outcome.Replies.size() != 2
+                         ? "failed: " + Outcome.Why
+                         : std::to_string(Outcome.Replies[0].Number) + " " + Outcome.Replies[1].Text);
+      elsewhere += std::this_thread::get_id() != here;
+      allCame.notify_all();
+    });
+  std::unique_lock<std::mutex> hold(lock);
+  ASSERT_TRUE(allCame.wait_for(hold, std::chrono::seconds(20), [&] { return came.size() == kBatches; }))
+      << came.size() << " of " << kBatches << " called back";
+  for (int i = 0; i < kBatches; ++i) ASSERT_EQ(came[i], std::to_string(i + 1) + " " + std::to_string(i));
+  EXPECT_EQ(elsewhere, kBatches);
+}
+
+// A batch nobody waits for, in flight when the server goes, fails at
+// once; its second try runs on a new connection once the server is back.
+TEST(core_RedisPool, AStartedBatchFailsWithItsServerAndItsSecondTryReconnects) {
+  TRedisServer redis;
+  TRedisSettings settings = SettingsFor(redis);
+  settings.Timeout = milliseconds(30000);
+  TRedisPool pool(settings, 1);
+  ASSERT_EQ(Started(pool, {{"PING"}}).get().Replies.at(0).Text, "PONG");
+  ASSERT_NE(redis.Cli("CLIENT PAUSE 20000 ALL").find("OK"), std::string::npos);
+  std::future<TRedisPool::TOutcome> inFlight = Started(pool, {{"ECHO", "again"}});
+  redis.Stop();
+  ASSERT_EQ(inFlight.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "it waited for its timeout";
+  TRedisPool::TOutcome gone = inFlight.get();
+  ASSERT_TRUE(gone.Failed);
+  redis.Start();
+  EXPECT_EQ(pool.Retry({{"ECHO", "again"}}, gone).at(0).Text, "again");
+  EXPECT_EQ(Started(pool, {{"ECHO", "later"}}).get().Replies.at(0).Text, "later");
 }
 
 // The password goes with every new connection, and a refused one is an

@@ -3,6 +3,7 @@
 // write session variables, hit on both servers in turn.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <regex>
 #include <string>
@@ -181,6 +182,33 @@ TEST_F(core_SharedSessions, ARedisFailureGives503AndServiceResumesWhenItReturns)
     EXPECT_EQ(back.Status, 200);
     EXPECT_EQ(Shown(back), "1") << "the restarted Redis lost the session; a fresh one begins";
   }
+}
+
+// A request waiting for its session holds no worker: with a single one,
+// a login is answered while a page's session load waits for a paused
+// Redis, and the page is answered, with its count, once Redis goes on.
+TEST_F(core_SharedSessions, ARequestWaitingForItsSessionHoldsNoWorker) {
+  using std::chrono::milliseconds;
+  using std::chrono::steady_clock;
+  Serve("WorkerThreads=1\n", "RedisTimeout=5000\n");
+  std::string id = CookieId(THttpClient(A->Port()).Get("/count.trvs"));
+  ASSERT_EQ(id.size(), 32u) << A->ErrorLog();
+  ASSERT_NE(Redis.Cli("CLIENT PAUSE 1500 ALL").find("OK"), std::string::npos);
+  steady_clock::time_point began = steady_clock::now();
+  std::string counted;
+  steady_clock::duration pageTook{};
+  std::thread page([&] {
+    counted = Shown(ClientOf(*A, id)->Get("/count.trvs"));
+    pageTook = steady_clock::now() - began;
+  });
+  std::this_thread::sleep_for(milliseconds(200));  // the page's load is in flight by now
+  THttpReply login = THttpClient(A->Port()).Get("/login");
+  steady_clock::duration loginTook = steady_clock::now() - began;
+  page.join();
+  EXPECT_EQ(login.Status, 401);
+  EXPECT_LT(loginTook, milliseconds(1200)) << "the login waited for the worker of a page that waits for Redis";
+  EXPECT_EQ(counted, "2") << A->ErrorLog();
+  EXPECT_GE(pageTook, milliseconds(1300)) << "Redis was not paused: the test shows nothing";
 }
 
 TEST_F(core_SharedSessions, APasswordFromAFileIsSentAndNeverLogged) {
