@@ -98,8 +98,10 @@ void Kept(const TDeferred& Deferred, const TExtensionRequest& Request, TSite& Si
 // changed in the session is stored before the answer goes.
 void RunWithSession(MHD_Connection* Connection, TRequestContext& Context,
                     const std::shared_ptr<const TExtensionRequest>& Shared, TSite& Site, const TDeferred& Deferred,
-                    TKxExtensionProc Proc, const TPending<TSessions::TLookup>& Pending) {
+                    const TPending<TSessions::TLookup>& Pending) {
   const TExtensionRequest& Request = *Shared;
+  TKxExtensionProc proc = Site.Extensions.Find(Request.Library);
+  if (!proc) return Fail(Deferred, Request, Site, "library not loaded");
   TIdHTTPRequestInfo info;
   TIdHTTPResponseInfo response;
   TSessions::TLookup session;
@@ -116,7 +118,7 @@ void RunWithSession(MHD_Connection* Connection, TRequestContext& Context,
   TIdPeerThread peer{Connection};
   TExtensionMessages said;
   Site.Counters.ExtensionEntered(Request.Library);
-  std::string error = RunExtension(Proc, peer, info, response);
+  std::string error = RunExtension(proc, peer, info, response);
   Site.Counters.ExtensionLeft(Request.Library, !error.empty() || response.ResponseNo == 500);
   if (!error.empty()) return Fail(Deferred, Request, Site, error);
   // The broker answers a failing handler with 500 itself and logs only at
@@ -145,17 +147,20 @@ void RunWithSession(MHD_Connection* Connection, TRequestContext& Context,
 
 void CallExtension(MHD_Connection* Connection, TRequestContext& Context,
                    std::shared_ptr<const TExtensionRequest> Request, TSite& Site, const TDeferred& Deferred) {
-  TKxExtensionProc proc = Site.Extensions.Find(Request->Library);
-  if (!proc) return Fail(Deferred, *Request, Site, "library not loaded");
   std::string cookie = SessionIdFrom(Connection);
-  // The library runs on a worker once the session has come: on this one
-  // when the store has it at once.
-  Site.Sessions.AcquireThen(cookie, [Connection, &Context, Request, &Site, Deferred,
-                                     proc](TPending<TSessions::TLookup> Pending) {
-    Deferred->OnWorker([Connection, &Context, Request, &Site, proc, Pending](const TDeferred& OnWorker) {
-      RunWithSession(Connection, Context, Request, Site, OnWorker, proc, Pending);
+  // The library runs on a worker once the session has come.
+  std::function<void(TPending<TSessions::TLookup>)> then = [Connection, &Context, Request, &Site,
+                                                             Deferred](TPending<TSessions::TLookup> Pending) {
+    Deferred->OnWorker([Connection, &Context, Request, &Site, Pending](const TDeferred& OnWorker) {
+      RunWithSession(Connection, Context, Request, Site, OnWorker, Pending);
     });
-  });
+  };
+  // A store whose connection is written or read anyway takes the load
+  // from here, the I/O thread, without a system call. Otherwise a worker
+  // asks the store, and goes on with the page at once when the store has
+  // the session at hand (in memory).
+  if (Site.Sessions.AcquireQueued(cookie, then)) return;
+  Deferred->OnWorker([&Site, cookie, then](const TDeferred&) { Site.Sessions.AcquireThen(cookie, then); });
 }
 
 }  // namespace tarvel

@@ -25,8 +25,9 @@ struct TExtensionRequest {
   TResolvedDocument File;  // Missing for a location without a file
 };
 
-// On a worker: answers the request through Deferred, once the library has
-// run with the client's session and what it changed there is stored.
+// On the I/O thread, without blocking: answers the request through
+// Deferred, once the library has run on a worker with the client's
+// session and what it changed there is stored.
 void CallExtension(MHD_Connection* Connection, TRequestContext& Context,
                    std::shared_ptr<const TExtensionRequest> Request, TSite& Site, const TDeferred& Deferred);
 

@@ -300,6 +300,9 @@ public:
     Deliver(std::move(Made));
   }
 
+  // Runs the work's first step on this thread, the I/O thread.
+  void Begin(const TStep& Step) { Run(Step); }
+
 private:
   void Run(const TStep& Step) {
     try {
@@ -335,7 +338,7 @@ private:
 void THttpDaemon::Defer(MHD_Connection* Connection, TRequestContext& Context, TRequestHandler::TLater Later) {
   // Suspended before the worker can see it, so its resume never comes first.
   MHD_suspend_connection(Connection);
-  std::make_shared<TDeferredRequest>(*this, Connection, Context)->OnWorker(std::move(Later));
+  std::make_shared<TDeferredRequest>(*this, Connection, Context)->Begin(Later);
 }
 
 void THttpDaemon::Completed(void* Self, MHD_Connection*, void** RequestState, MHD_RequestTerminationCode) {

@@ -81,8 +81,9 @@ private:
   MHD_Result Serve(MHD_Connection* Connection, TRequestContext& Context, const char* Method,
                    const char* Version, const char* UploadData, size_t* UploadSize);
   MHD_Result Complete(MHD_Connection* Connection, TRequestContext& Context);
-  // Suspends Connection and queues Later for a worker; the step that
-  // answers resumes the connection with the answer in Context.Ready.
+  // Suspends Connection and starts Later, which hands its work on; the
+  // step that answers resumes the connection with the answer in
+  // Context.Ready.
   void Defer(MHD_Connection* Connection, TRequestContext& Context, TRequestHandler::TLater Later);
   void ConnectionStarted(MHD_Connection* Connection, void** SocketState);
   void ConnectionClosed(void** SocketState);

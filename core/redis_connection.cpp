@@ -98,31 +98,66 @@ std::vector<TRedisReply> TRedisConnection::Exchange(const std::string& Wire, siz
 }
 
 void TRedisConnection::Start(const std::string& Wire, size_t Count, TClock::time_point Deadline, TThen Then) {
+  std::string why;
+  switch (Join(Wire, Count, Deadline, Then, false, why)) {
+    case TJoined::Failed:
+      return Call(Then, nullptr, why);
+    case TJoined::ToWrite:
+      return Write();
+    default:
+      return;
+  }
+}
+
+bool TRedisConnection::Queue(const std::string& Wire, size_t Count, TClock::time_point Deadline, TThen& Then) {
+  std::string why;
+  return Join(Wire, Count, Deadline, Then, true, why) == TJoined::Queued;
+}
+
+// The reader writes what waits when it hands out replies; it is sure to
+// wake for that only while replies are owed to batches written already.
+TRedisConnection::TJoined TRedisConnection::Join(const std::string& Wire, size_t Count, TClock::time_point Deadline,
+                                                 TThen& Then, bool OnlyQueued, std::string& Why) {
+  std::lock_guard<std::mutex> hold(FLock);
+  if (FFailed) {
+    Why = FWhy;
+    return TJoined::Failed;
+  }
+  bool repliesOwed = FInFlight.size() > FUnwrittenBatches;
+  bool toWrite = !FWriting && !repliesOwed;
+  if (toWrite && OnlyQueued) return TJoined::Failed;
   auto waiter = std::make_shared<TWaiter>();
   waiter->Count = Count;
   waiter->Deadline = Deadline;
   waiter->Then = std::move(Then);
-  std::deque<std::shared_ptr<TWaiter>> failed;
-  std::string why;
-  {
-    // Joining the queue and writing under one lock keeps the queue in the
-    // order of the bytes on the socket, which is the order of the replies.
-    std::lock_guard<std::mutex> writing(FWriteLock);
+  FInFlight.push_back(std::move(waiter));
+  FUnwritten += Wire;
+  ++FUnwrittenBatches;
+  FWriting = FWriting || toWrite;
+  return toWrite ? TJoined::ToWrite : TJoined::Queued;
+}
+
+void TRedisConnection::Write() {
+  std::string bytes;
+  for (;;) {
     {
       std::lock_guard<std::mutex> hold(FLock);
-      if (FFailed) {
-        failed.push_back(waiter);
-        why = FWhy;
-      } else {
-        FInFlight.push_back(waiter);
+      if (FUnwritten.empty() || FFailed) {
+        FWriting = false;
+        return;
       }
+      bytes.swap(FUnwritten);
+      FUnwritten.clear();
+      FUnwrittenBatches = 0;
     }
-    // Broken before another batch can follow a part of this one.
-    if (failed.empty())
-      if (std::string unsent = Send(Wire); !unsent.empty()) failed = Break(unsent, why);
+    if (std::string why = Send(bytes); !why.empty()) {
+      // What was written in part can no longer be answered in order.
+      Fail(why);
+      std::lock_guard<std::mutex> hold(FLock);
+      FWriting = false;
+      return;
+    }
   }
-  // Outside the write lock: calling back may start another batch.
-  for (const std::shared_ptr<TWaiter>& batch : failed) Call(batch->Then, nullptr, why);
 }
 
 // Why the write failed, or nothing. MSG_NOSIGNAL: a server gone away
@@ -184,6 +219,7 @@ void TRedisConnection::Read() {
 bool TRedisConnection::Hand(std::vector<TRedisReply>& Replies) {
   std::vector<std::shared_ptr<TWaiter>> done;
   bool taken = true;
+  bool write = false;
   {
     std::lock_guard<std::mutex> hold(FLock);
     if (FFailed) return false;
@@ -198,8 +234,12 @@ bool TRedisConnection::Hand(std::vector<TRedisReply>& Replies) {
       done.push_back(std::move(FInFlight.front()));
       FInFlight.pop_front();
     }
+    write = !FUnwritten.empty() && !FWriting;
+    FWriting = FWriting || write;
   }
   Replies.clear();
+  // Queued batches go out before the callbacks run: they are due sooner.
+  if (write) Write();
   // Outside the lock, so that a batch started from Then does not wait for it.
   for (const std::shared_ptr<TWaiter>& waiter : done) Call(waiter->Then, &waiter->Replies, {});
   return taken;
@@ -218,9 +258,9 @@ void TRedisConnection::CheckDeadline() {
   if (late) Fail("no reply within the timeout");
 }
 
-std::deque<std::shared_ptr<TRedisConnection::TWaiter>> TRedisConnection::Break(const std::string& Why,
-                                                                               std::string& Reason) {
+void TRedisConnection::Fail(const std::string& Why) {
   std::deque<std::shared_ptr<TWaiter>> failed;
+  std::string why;
   {
     std::lock_guard<std::mutex> hold(FLock);
     if (!FFailed) {
@@ -228,15 +268,12 @@ std::deque<std::shared_ptr<TRedisConnection::TWaiter>> TRedisConnection::Break(c
       FWhy = Why;
     }
     failed.swap(FInFlight);
-    Reason = FWhy;
+    FUnwritten.clear();
+    FUnwrittenBatches = 0;
+    why = FWhy;
   }
   shutdown(FSocket, SHUT_RDWR);
-  return failed;
-}
-
-void TRedisConnection::Fail(const std::string& Why) {
-  std::string why;
-  for (const std::shared_ptr<TWaiter>& batch : Break(Why, why)) Call(batch->Then, nullptr, why);
+  for (const std::shared_ptr<TWaiter>& batch : failed) Call(batch->Then, nullptr, why);
 }
 
 }  // namespace tarvel

@@ -1,11 +1,18 @@
 // One connection to a Redis server, shared by any number of threads, each
-// with its batch of commands in flight at once. A batch goes out in one
-// write, so the commands of two batches never mix (a MULTI ... EXEC batch
-// stays whole); the server answers in the order the batches were written,
-// and a reader thread of the connection's own hands each batch its replies
-// in that order. Writers thus never wait for one another's round trips,
-// only for their own, and a writer that gives a batch with Start does not
-// wait at all: the reader thread calls it back with the replies.
+// with its batch of commands in flight at once. Batches join a queue and
+// their bytes go out whole and in that order, so the commands of two
+// batches never mix (a MULTI ... EXEC batch stays whole); the server
+// answers in the same order, and a reader thread of the connection's own
+// hands each batch its replies. Writers thus never wait for one another's
+// round trips, only for their own, and a writer that gives a batch with
+// Start does not wait at all: the reader thread calls it back with the
+// replies.
+//
+// One thread writes at a time, and batches given meanwhile are written by
+// it, several in one write; while replies are owed, the reader writes what
+// waits once it has taken them. So a writer writes only when nobody else
+// would, and a batch given with Queue is never written by the thread that
+// gives it.
 //
 // Any failure (the server gone, a write refused, a reply later than the
 // timeout, bytes that are not a reply) fails every batch in flight and
@@ -49,36 +56,49 @@ public:
   // already). Then must not block: the replies of other batches wait for
   // it. What it throws is dropped.
   void Start(const std::string& Wire, size_t Count, TClock::time_point Deadline, TThen Then);
+  // The same without any system call: true when the batch is queued for
+  // a thread that writes now, or for the reader, which is owed replies.
+  // False (and Then is left alone) when nobody would write it soon, or
+  // the connection has failed.
+  bool Queue(const std::string& Wire, size_t Count, TClock::time_point Deadline, TThen& Then);
   // False once the connection has failed.
   bool Usable();
 
 private:
   struct TWaiter;
+  enum class TJoined { Queued, ToWrite, Failed };
 
   explicit TRedisConnection(int Socket);
   void Read();
+  // Adds a batch to those in flight: Queued when another thread will write
+  // it, ToWrite when the caller is to (it has become the writer), Failed
+  // when the connection has failed (Why says why), or when OnlyQueued and
+  // nobody else would write it; Then is taken only when the batch joined.
+  TJoined Join(const std::string& Wire, size_t Count, TClock::time_point Deadline, TThen& Then, bool OnlyQueued,
+               std::string& Why);
   // Fails the connection when the oldest batch's deadline has passed.
   void CheckDeadline();
-  // Gives Replies to the batches in flight; false when there was no batch
-  // to take one, or the connection has failed meanwhile.
+  // Gives Replies to the batches in flight, and writes what waits to be
+  // written; false when there was no batch to take a reply, or the
+  // connection has failed meanwhile.
   bool Hand(std::vector<TRedisReply>& Replies);
+  // Writes the waiting bytes until none are left; the caller has become
+  // the writer (FWriting).
+  void Write();
   // Breaks the connection: every batch in flight gets Why as its error
   // (the first failure's, if it had failed before), and the reader
   // thread stops.
   void Fail(const std::string& Why);
-  // The same, but the batches are handed to the caller, with the error in
-  // Reason, to be failed once it holds no lock.
-  std::deque<std::shared_ptr<TWaiter>> Break(const std::string& Why, std::string& Reason);
   // Writes Wire whole; why it could not, or nothing.
   std::string Send(const std::string& Wire);
 
   const int FSocket;  // owned; closed only after the reader has ended
 
-  // Writes are whole batches, in the order they joined FInFlight.
-  std::mutex FWriteLock;
-
-  std::mutex FLock;  // guards FInFlight, FFailed and FWhy; never held while calling back
-  std::deque<std::shared_ptr<TWaiter>> FInFlight;  // in the order written
+  std::mutex FLock;  // guards everything below but FReader; never held while writing or calling back
+  std::deque<std::shared_ptr<TWaiter>> FInFlight;  // in the order their bytes go out
+  std::string FUnwritten;  // the bytes of the last FUnwrittenBatches of FInFlight
+  size_t FUnwrittenBatches = 0;
+  bool FWriting = false;  // a thread writes FUnwritten out, until it is empty
   bool FFailed = false;
   std::string FWhy;  // why it failed
 

@@ -46,14 +46,34 @@ void TRedisPool::Start(const std::vector<TRedisCommand>& Commands, TThen Then) {
     first.Why = e.what();
     return Then(first);
   }
-  connection->Start(FormatRedisBatch(Commands), Commands.size(), first.Deadline,
-                    [Then = std::move(Then), first](std::vector<TRedisReply>* Replies, const std::string& Why) {
-                      TOutcome outcome = first;
-                      outcome.Failed = !Replies;
-                      outcome.Why = Why;
-                      if (Replies) outcome.Replies = std::move(*Replies);
-                      Then(outcome);
-                    });
+  connection->Start(FormatRedisBatch(Commands), Commands.size(), first.Deadline, Relay(std::move(Then), first));
+}
+
+bool TRedisPool::Queue(const std::vector<TRedisCommand>& Commands, TThen& Then) {
+  if (Commands.empty()) return false;
+  TOutcome first;
+  first.Deadline = TClock::now() + FSettings.Timeout;
+  first.Lane = NextLane();
+  std::shared_ptr<TRedisConnection> connection;
+  {
+    // A lane that is busy connecting is left to a thread that may wait.
+    TLane& lane = *FLanes[first.Lane];
+    std::unique_lock<std::mutex> hold(lane.Lock, std::try_to_lock);
+    if (!hold.owns_lock() || !lane.Connection) return false;
+    connection = lane.Connection;
+  }
+  TRedisConnection::TThen relay = Relay(Then, first);
+  return connection->Queue(FormatRedisBatch(Commands), Commands.size(), first.Deadline, relay);
+}
+
+TRedisConnection::TThen TRedisPool::Relay(TThen Then, const TOutcome& First) {
+  return [Then = std::move(Then), First](std::vector<TRedisReply>* Replies, const std::string& Why) {
+    TOutcome outcome = First;
+    outcome.Failed = !Replies;
+    outcome.Why = Why;
+    if (Replies) outcome.Replies = std::move(*Replies);
+    Then(outcome);
+  };
 }
 
 std::shared_ptr<TRedisConnection> TRedisPool::Connected(TLane& Lane) {

@@ -58,6 +58,12 @@ public:
   // reader thread, with a failure there or on this thread. Then must not
   // block; it leaves a second try (Retry) to a thread that may.
   void Start(const std::vector<TRedisCommand>& Commands, TThen Then);
+  // Start without any system call or wait, for a thread that must never
+  // block: true when the batch is queued on an open connection for a
+  // thread that writes anyway (redis_connection.h). False, with Then left
+  // alone, when it would have to be written, or a connection opened, by
+  // the caller.
+  bool Queue(const std::vector<TRedisCommand>& Commands, TThen& Then);
   // The second try of a batch whose Start failed, on a connection opened
   // anew, within the first try's time. Raises ERedisError.
   std::vector<TRedisReply> Retry(const std::vector<TRedisCommand>& Commands, const TOutcome& Failed);
@@ -74,6 +80,8 @@ private:
   };
 
   std::shared_ptr<TRedisConnection> Connected(TLane& Lane);
+  // The connection's reply to the first try of a batch, for Then.
+  static TRedisConnection::TThen Relay(TThen Then, const TOutcome& First);
   size_t NextLane();
 
   const TRedisSettings FSettings;

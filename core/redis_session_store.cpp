@@ -68,10 +68,10 @@ std::vector<TRedisReply> TRedisSessionStore::Exchange(const std::vector<TRedisCo
 }
 
 template <class T>
-void TRedisSessionStore::Start(const std::vector<TRedisCommand>& Commands,
-                               std::function<T(std::vector<TRedisReply>)> Made,
-                               std::function<void(TPending<T>)> Then) {
-  FPool.Start(Commands, [this, Commands, Made = std::move(Made), Then = std::move(Then)](TRedisPool::TOutcome& Outcome) {
+TRedisPool::TThen TRedisSessionStore::Relay(const std::vector<TRedisCommand>& Commands,
+                                            std::function<T(std::vector<TRedisReply>)> Made,
+                                            std::function<void(TPending<T>)> Then) {
+  return [this, Commands, Made = std::move(Made), Then = std::move(Then)](TRedisPool::TOutcome& Outcome) {
     if (!Outcome.Failed)
       return Then(TPending<T>::Of([&] { return Made(Checked(std::move(Outcome.Replies))); }));
     Then(TPending<T>::Later([this, Commands, Made, Failed = Outcome]() {
@@ -81,7 +81,7 @@ void TRedisSessionStore::Start(const std::vector<TRedisCommand>& Commands,
         throw Unavailable(e);
       }
     }));
-  });
+  };
 }
 
 std::vector<TRedisCommand> TRedisSessionStore::LoadCommands(const std::string& Id) const {
@@ -112,8 +112,24 @@ TSessions::TLookup TRedisSessionStore::Acquire(std::string_view CookieId) {
 void TRedisSessionStore::AcquireThen(std::string_view CookieId, std::function<void(TPending<TLookup>)> Then) {
   if (!IsSessionId(CookieId)) return Then(TPending<TLookup>::Of(Fresh));
   std::string id(CookieId);
-  Start<TLookup>(LoadCommands(id), [id](std::vector<TRedisReply> Replies) { return Loaded(id, Replies); },
-                 std::move(Then));
+  std::vector<TRedisCommand> load = LoadCommands(id);
+  FPool.Start(load, LoadRelay(id, load, std::move(Then)));
+}
+
+// A fresh session (for a malformed id) is left to AcquireThen: its id
+// comes from the system's random source.
+bool TRedisSessionStore::AcquireQueued(std::string_view CookieId,
+                                       const std::function<void(TPending<TLookup>)>& Then) {
+  if (!IsSessionId(CookieId)) return false;
+  std::string id(CookieId);
+  std::vector<TRedisCommand> load = LoadCommands(id);
+  TRedisPool::TThen relay = LoadRelay(id, load, Then);
+  return FPool.Queue(load, relay);
+}
+
+TRedisPool::TThen TRedisSessionStore::LoadRelay(const std::string& Id, const std::vector<TRedisCommand>& Load,
+                                                std::function<void(TPending<TLookup>)> Then) {
+  return Relay<TLookup>(Load, [Id](std::vector<TRedisReply> Replies) { return Loaded(Id, Replies); }, std::move(Then));
 }
 
 // Nothing when the request changed nothing.
@@ -158,7 +174,7 @@ void TRedisSessionStore::KeepThen(const TLookup& Lookup, std::function<void(TPen
   }
   if (batch.empty()) return Then(TPending<TKept>::Now({}));
   TKept kept{Lookup.Created, false};
-  Start<TKept>(batch, [kept](std::vector<TRedisReply>) { return kept; }, std::move(Then));
+  FPool.Start(batch, Relay<TKept>(batch, [kept](std::vector<TRedisReply>) { return kept; }, std::move(Then)));
 }
 
 std::optional<size_t> TRedisSessionStore::Count() {

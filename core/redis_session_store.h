@@ -9,9 +9,10 @@
 // variables, and a variable both change ends with the value written back
 // last. A session whose last variable is removed is gone.
 //
-// The server serves requests with AcquireThen and KeepThen: the worker
-// that sends a load or a write-back goes on to other requests, and the
-// reply moves the request on from the connection's reader thread. A first
+// The server serves requests with AcquireThen (or AcquireQueued) and
+// KeepThen: the thread that gives a load or a write-back goes on to other
+// requests, and the reply moves the request on from the connection's
+// reader thread. A first
 // try that fails leaves the second (on a new connection, within the same
 // time) to a worker.
 #pragma once
@@ -31,21 +32,25 @@ public:
   TLookup Acquire(std::string_view CookieId) override;
   TKept Keep(const TLookup& Lookup) override;
   void AcquireThen(std::string_view CookieId, std::function<void(TPending<TLookup>)> Then) override;
+  bool AcquireQueued(std::string_view CookieId, const std::function<void(TPending<TLookup>)>& Then) override;
   void KeepThen(const TLookup& Lookup, std::function<void(TPending<TKept>)> Then) override;
   // Counts the keys under the prefix, which walks them all: for the status page only.
   std::optional<size_t> Count() override;
 
 private:
   std::vector<TRedisReply> Exchange(const std::vector<TRedisCommand>& Commands);
-  // Gives Commands to the pool and Then what Made makes of the replies,
-  // or the second try to run where blocking is allowed.
+  // The pool's outcome of Commands, for Then: what Made makes of the
+  // replies, or the second try to run where blocking is allowed.
   template <class T>
-  void Start(const std::vector<TRedisCommand>& Commands, std::function<T(std::vector<TRedisReply>)> Made,
-             std::function<void(TPending<T>)> Then);
+  TRedisPool::TThen Relay(const std::vector<TRedisCommand>& Commands, std::function<T(std::vector<TRedisReply>)> Made,
+                          std::function<void(TPending<T>)> Then);
   // Replies, once none of them is an error; raises ESessionsUnavailable.
   std::vector<TRedisReply> Checked(std::vector<TRedisReply> Replies) const;
   ESessionsUnavailable Unavailable(const ERedisError& Error) const;
   std::vector<TRedisCommand> LoadCommands(const std::string& Id) const;
+  // Then gets the session Load (from LoadCommands) brings.
+  TRedisPool::TThen LoadRelay(const std::string& Id, const std::vector<TRedisCommand>& Load,
+                              std::function<void(TPending<TLookup>)> Then);
   static TLookup Loaded(const std::string& Id, const std::vector<TRedisReply>& Replies);
   std::vector<TRedisCommand> KeepCommands(const TLookup& Lookup) const;
   std::string Key(const std::string& Id) const { return FPrefix + Id; }

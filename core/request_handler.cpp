@@ -85,21 +85,28 @@ void TRequestHandler::Ended(TRequestContext& Context) {
   Context.ForwardCounted = false;
 }
 
+namespace {
+
+// Work that makes its answer in one go, on a worker.
+TRequestHandler::TLater OnWorker(std::function<TOutgoing()> Make) {
+  return [Make = std::move(Make)](const TDeferred& Request) {
+    Request->OnWorker([Make](const TDeferred& OnWorker) { OnWorker->Answer(Make()); });
+  };
+}
+
+}  // namespace
+
 TOutgoing TRequestHandler::Serve(MHD_Connection* Connection, TRequestContext& Context, TLater& Later) {
   if (FSite.Config.RedirectHTTP && !ArrivedOverTls(Connection) && !Context.ForwardedTls)
     return HttpsRedirect(Connection, Context, FSite);
   std::optional<std::string> document = DecodeDocumentPath(TargetPath(Context.RawURI));
   if (!document) return StatusResponse(400);
   if (*document == FSite.Config.LoginPath) {
-    Later = [this, Connection, &Context](const TDeferred& Request) {
-      Request->Answer(Login(Connection, Context.ClientIP));
-    };
+    Later = OnWorker([this, Connection, &Context] { return Login(Connection, Context.ClientIP); });
     return {};
   }
   if (IsStatusRequest(FSite, *document)) {
-    Later = [this, Connection, &Context](const TDeferred& Request) {
-      Request->Answer(StatusPage(Connection, Context, FSite));
-    };
+    Later = OnWorker([this, Connection, &Context] { return StatusPage(Connection, Context, FSite); });
     return {};
   }
   TLocationMatch mount = FSite.Router.ByLocation(*document);

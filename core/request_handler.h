@@ -23,8 +23,9 @@ namespace tarvel {
 
 class TRequestHandler {
 public:
-  // The first step of the work Finish hands out, which answers the
-  // request (deferred_answer.h).
+  // The work Finish hands out, which answers the request in steps
+  // (deferred_answer.h). It starts on the I/O thread, where it must not
+  // block: it hands on to the workers, or to a store that calls back.
   using TLater = TDeferredAnswer::TStep;
 
   explicit TRequestHandler(TSite& Site)

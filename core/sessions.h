@@ -106,6 +106,14 @@ public:
   // store's own thread. Then must not block. The store keeps nothing of
   // Lookup after KeepThen returns.
   virtual void AcquireThen(std::string_view CookieId, std::function<void(TPending<TLookup>)> Then);
+  // AcquireThen for a thread that must never block or call the store's
+  // server itself: true when the store has taken Then and will call it
+  // back; false, with Then left alone, when it cannot do so without
+  // waiting (the caller then uses AcquireThen where blocking is allowed).
+  virtual bool AcquireQueued(std::string_view CookieId, const std::function<void(TPending<TLookup>)>& Then) {
+    (void)CookieId, (void)Then;
+    return false;
+  }
   virtual void KeepThen(const TLookup& Lookup, std::function<void(TPending<TKept>)> Then);
   // Sessions stored; nothing when the store cannot tell right now.
   virtual std::optional<size_t> Count() = 0;

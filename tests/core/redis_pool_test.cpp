@@ -255,6 +255,28 @@ TEST(core_RedisPool, BatchesStartedWithoutWaitingAreCalledBackWithTheirOwnReplie
   EXPECT_EQ(elsewhere, kBatches);
 }
 
+// Queue never writes nor connects: it takes a batch only while another
+// thread is sure to write it (here the reader, owed the replies of a
+// batch in flight), and the batch is then answered like any other.
+TEST(core_RedisPool, QueueTakesABatchOnlyWhenAnotherThreadWillWriteIt) {
+  TRedisServer redis;
+  TRedisPool pool(SettingsFor(redis), 1);
+  auto outcome = std::make_shared<std::promise<TRedisPool::TOutcome>>();
+  TRedisPool::TThen then = [outcome](TRedisPool::TOutcome& Outcome) { outcome->set_value(Outcome); };
+  EXPECT_FALSE(pool.Queue({{"ECHO", "queued"}}, then)) << "no connection is open yet";
+  ASSERT_EQ(pool.Exchange({{"PING"}}).at(0).Text, "PONG");
+  EXPECT_FALSE(pool.Queue({{"ECHO", "queued"}}, then)) << "nothing is in flight: nobody would write it";
+  ASSERT_TRUE(then) << "a refused batch leaves its callback to the caller";
+
+  ASSERT_NE(redis.Cli("CLIENT PAUSE 300 ALL").find("OK"), std::string::npos);
+  std::future<TRedisPool::TOutcome> first = Started(pool, {{"ECHO", "first"}});
+  ASSERT_TRUE(pool.Queue({{"ECHO", "queued"}}, then));
+  EXPECT_EQ(first.get().Replies.at(0).Text, "first");
+  TRedisPool::TOutcome queued = outcome->get_future().get();
+  ASSERT_FALSE(queued.Failed) << queued.Why;
+  EXPECT_EQ(queued.Replies.at(0).Text, "queued");
+}
+
 // A batch nobody waits for, in flight when the server goes, fails at
 // once; its second try runs on a new connection once the server is back.
 TEST(core_RedisPool, AStartedBatchFailsWithItsServerAndItsSecondTryReconnects) {
