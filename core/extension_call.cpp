@@ -78,10 +78,10 @@ void Fail(const TDeferred& Deferred, const TExtensionRequest& Request, TSite& Si
 
 // The answer once what the request changed in its session is stored.
 void Kept(const TDeferred& Deferred, const TExtensionRequest& Request, TSite& Site, TOutgoing& Answer,
-          const std::string& SessionId, const TPending<TSessions::TKept>& Pending) {
+          const std::string& SessionId, TPending<TSessions::TKept>& Pending) {
   TSessions::TKept kept;
   try {
-    kept = Pending.Get();
+    kept = Pending.Take();
   } catch (const ESessionsUnavailable& e) {
     // Nothing has been sent yet, so the client learns that its changes were lost.
     return Fail(Deferred, Request, Site, e.what(), 503);
@@ -98,7 +98,7 @@ void Kept(const TDeferred& Deferred, const TExtensionRequest& Request, TSite& Si
 // changed in the session is stored before the answer goes.
 void RunWithSession(MHD_Connection* Connection, TRequestContext& Context,
                     const std::shared_ptr<const TExtensionRequest>& Shared, TSite& Site, const TDeferred& Deferred,
-                    const TPending<TSessions::TLookup>& Pending) {
+                    TPending<TSessions::TLookup>& Pending) {
   const TExtensionRequest& Request = *Shared;
   TKxExtensionProc proc = Site.Extensions.Find(Request.Library);
   if (!proc) return Fail(Deferred, Request, Site, "library not loaded");
@@ -107,7 +107,7 @@ void RunWithSession(MHD_Connection* Connection, TRequestContext& Context,
   TSessions::TLookup session;
   try {
     PresetResponse(Request, response, Site);
-    session = Pending.Get();
+    session = Pending.Take();
   } catch (const ESessionsUnavailable& e) {
     return Fail(Deferred, Request, Site, e.what(), 503);
   } catch (const std::exception& e) {
@@ -130,14 +130,16 @@ void RunWithSession(MHD_Connection* Connection, TRequestContext& Context,
                         kLogError);
   if (response.ResponseNo < 100 || response.ResponseNo > 599)
     return Fail(Deferred, Request, Site, "invalid status " + std::to_string(response.ResponseNo));
-  auto answer = std::make_shared<TOutgoing>(ToOutgoing(response, info.Identity));
   // A store that has the answer at once calls back here; one that waits
   // for its server, on its own thread, where a failure goes on to a
   // worker for the second try and the error page.
+  // (The answer is shared: a function object must be copyable.)
+  auto answer = std::make_shared<TOutgoing>(ToOutgoing(response, info.Identity));
   Site.Sessions.KeepThen(session, [&Site, Deferred, Request = Shared, answer,
-                                   id = session.Id](TPending<TSessions::TKept> Stored) {
+                                   id = session.Id](TPending<TSessions::TKept> Stored) mutable {
     if (Stored.Ready()) return Kept(Deferred, *Request, Site, *answer, id, Stored);
-    Deferred->OnWorker([&Site, Request, answer, id, Stored](const TDeferred& Again) {
+    Deferred->OnWorker([&Site, Request, answer, id = std::move(id),
+                        Stored = std::move(Stored)](const TDeferred& Again) mutable {
       Kept(Again, *Request, Site, *answer, id, Stored);
     });
   });
@@ -147,20 +149,25 @@ void RunWithSession(MHD_Connection* Connection, TRequestContext& Context,
 
 void CallExtension(MHD_Connection* Connection, TRequestContext& Context,
                    std::shared_ptr<const TExtensionRequest> Request, TSite& Site, const TDeferred& Deferred) {
-  std::string cookie = SessionIdFrom(Connection);
   // The library runs on a worker once the session has come.
-  std::function<void(TPending<TSessions::TLookup>)> then = [Connection, &Context, Request, &Site,
-                                                             Deferred](TPending<TSessions::TLookup> Pending) {
-    Deferred->OnWorker([Connection, &Context, Request, &Site, Pending](const TDeferred& OnWorker) {
-      RunWithSession(Connection, Context, Request, Site, OnWorker, Pending);
+  auto then = [Connection, &Context, Request, &Site, Deferred] {
+    return std::function<void(TPending<TSessions::TLookup>)>([Connection, &Context, Request, &Site,
+                                                              Deferred](TPending<TSessions::TLookup> Pending) {
+      Deferred->OnWorker(
+          [Connection, &Context, Request, &Site, Pending = std::move(Pending)](const TDeferred& OnWorker) mutable {
+            RunWithSession(Connection, Context, Request, Site, OnWorker, Pending);
+          });
     });
   };
   // A store whose connection is written or read anyway takes the load
   // from here, the I/O thread, without a system call. Otherwise a worker
   // asks the store, and goes on with the page at once when the store has
-  // the session at hand (in memory).
-  if (Site.Sessions.AcquireQueued(cookie, then)) return;
-  Deferred->OnWorker([&Site, cookie, then](const TDeferred&) { Site.Sessions.AcquireThen(cookie, then); });
+  // the session at hand (in memory): this thread, which every request
+  // passes, does no more for it than hand it on.
+  if (Site.Sessions.QueuesLoads() && Site.Sessions.AcquireQueued(SessionIdFrom(Connection), then())) return;
+  Deferred->OnWorker([Connection, &Site, then](const TDeferred&) {
+    Site.Sessions.AcquireThen(SessionIdFrom(Connection), then());
+  });
 }
 
 }  // namespace tarvel

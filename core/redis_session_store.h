@@ -33,6 +33,7 @@ public:
   TKept Keep(const TLookup& Lookup) override;
   void AcquireThen(std::string_view CookieId, std::function<void(TPending<TLookup>)> Then) override;
   bool AcquireQueued(std::string_view CookieId, const std::function<void(TPending<TLookup>)>& Then) override;
+  bool QueuesLoads() const override { return true; }
   void KeepThen(const TLookup& Lookup, std::function<void(TPending<TKept>)> Then) override;
   // Counts the keys under the prefix, which walks them all: for the status page only.
   std::optional<size_t> Count() override;

@@ -43,7 +43,7 @@ class TPending {
 public:
   static TPending Now(T Value) {
     TPending pending;
-    pending.FValue = std::make_shared<T>(std::move(Value));
+    pending.FValue.emplace(std::move(Value));
     return pending;
   }
   static TPending Later(std::function<T()> Work) {
@@ -71,12 +71,13 @@ public:
     }
   }
 
-  bool Ready() const { return FValue != nullptr; }
-  // The result; may block, and raise what the work raises.
-  T Get() const { return FValue ? *FValue : FWork(); }
+  bool Ready() const { return FValue.has_value(); }
+  // The result, taken: a pending is read once. May block, and raise what
+  // the work raises.
+  T Take() { return FValue ? std::move(*FValue) : FWork(); }
 
 private:
-  std::shared_ptr<T> FValue;
+  std::optional<T> FValue;
   std::function<T()> FWork;
 };
 
@@ -114,6 +115,8 @@ public:
     (void)CookieId, (void)Then;
     return false;
   }
+  // Whether AcquireQueued can ever take a load.
+  virtual bool QueuesLoads() const { return false; }
   virtual void KeepThen(const TLookup& Lookup, std::function<void(TPending<TKept>)> Then);
   // Sessions stored; nothing when the store cannot tell right now.
   virtual std::optional<size_t> Count() = 0;

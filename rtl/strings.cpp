@@ -292,6 +292,28 @@ TStringList::TStringList(const TStringList& Other)
   CopyItems(Other);
 }
 
+TStringList::TStringList(TStringList&& Other) noexcept
+    : TStrings(),
+      Duplicates(Other.Duplicates),
+      Items(std::move(Other.Items)),
+      FSorted(Other.FSorted),
+      FCaseSensitive(Other.FCaseSensitive) {
+  Other.Items.clear();
+}
+
+TStringList& TStringList::operator=(TStringList&& Other) {
+  if (this != &Other) {
+    FreeItems();
+    Items = std::move(Other.Items);
+    Other.Items.clear();
+    Duplicates = Other.Duplicates;
+    FSorted = Other.FSorted;
+    FCaseSensitive = Other.FCaseSensitive;
+    Changed();
+  }
+  return *this;
+}
+
 TStringList::~TStringList() { FreeItems(); }
 
 void TStringList::FreeItems() {

@@ -105,6 +105,9 @@ public:
   TStringList() = default;
   TStringList(const TStringList& Other);
   TStringList& operator=(const TStringList& Other);
+  // Take Other's lines, leaving it empty; its OnChange stays with it.
+  TStringList(TStringList&& Other) noexcept;
+  TStringList& operator=(TStringList&& Other);
   ~TStringList() override;
 
   int Count() const override { return static_cast<int>(Items.size()); }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "rtl/exception.h"
 #include "rtl/strings.h"
 
@@ -143,6 +145,32 @@ TEST(StringList, ObjectsIndexesAndErrors) {
   copy.OnChange = [&](TObject*) { ++changes; };
   copy.SetValue("two", "3");
   EXPECT_EQ(changes, 1);
+}
+
+// A list moved from keeps nothing (its lines are not freed twice, which
+// the sanitizers would see), and a move assignment is a change.
+TEST(StringList, MovingTakesTheLinesAndLeavesAnEmptyList) {
+  TObject marker;
+  TStringList list;
+  list.SetSorted(true);
+  list.AddObject("b", &marker);
+  list.Add("a");
+  TStringList moved(std::move(list));
+  EXPECT_EQ(moved.CommaText(), "a,b");
+  EXPECT_TRUE(moved.Sorted());
+  EXPECT_EQ(moved.GetObject(1), &marker);
+  EXPECT_EQ(list.Count(), 0);  // NOLINT(bugprone-use-after-move): the moved-from state is what is tested
+  list.Add("c");
+  EXPECT_EQ(list.CommaText(), "c");
+
+  TStringList target;
+  target.Add("old");
+  int changes = 0;
+  target.OnChange = [&](TObject*) { ++changes; };
+  target = std::move(moved);
+  EXPECT_EQ(target.CommaText(), "a,b");
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(moved.Count(), 0);  // NOLINT(bugprone-use-after-move)
 }
 
 }  // namespace
