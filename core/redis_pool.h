@@ -1,9 +1,10 @@
 // Connections to one Redis server, shared by the connection threads.
 //
 // Each lane owns one pipelined connection (redis_connection.h): a thread
-// writes its batch at once, whatever else is in flight, and either waits
-// only for its own replies (Exchange) or goes on and is called back with
-// them by the connection's reader thread (Start). So a request costs one
+// gives its batch at once, whatever else is in flight (it goes out with
+// the next write), and either waits only for its own replies (Exchange)
+// or goes on and is called back with them by the connection's reader
+// thread (Start, Queue). So a request costs one
 // round trip however many run at once, and no thread waits for another's
 // round trip or wake-up to send its own.
 // Batches stay whole and in order on the connection, so a MULTI ... EXEC
