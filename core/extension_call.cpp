@@ -149,8 +149,10 @@ void RunWithSession(MHD_Connection* Connection, TRequestContext& Context,
 
 void CallExtension(MHD_Connection* Connection, TRequestContext& Context,
                    std::shared_ptr<const TExtensionRequest> Request, TSite& Site, const TDeferred& Deferred) {
-  // The library runs on a worker once the session has come.
-  auto then = [Connection, &Context, Request, &Site, Deferred] {
+  // What the store calls back with the session: the library then runs on
+  // a worker. (Made where it is needed, so that a request that does not
+  // wait for its store builds it on the worker.)
+  auto pageOnceLoaded = [Connection, &Context, Request, &Site, Deferred] {
     return std::function<void(TPending<TSessions::TLookup>)>([Connection, &Context, Request, &Site,
                                                               Deferred](TPending<TSessions::TLookup> Pending) {
       Deferred->OnWorker(
@@ -164,9 +166,10 @@ void CallExtension(MHD_Connection* Connection, TRequestContext& Context,
   // asks the store, and goes on with the page at once when the store has
   // the session at hand (in memory): this thread, which every request
   // passes, does no more for it than hand it on.
-  if (Site.Sessions.QueuesLoads() && Site.Sessions.AcquireQueued(SessionIdFrom(Connection), then())) return;
-  Deferred->OnWorker([Connection, &Site, then](const TDeferred&) {
-    Site.Sessions.AcquireThen(SessionIdFrom(Connection), then());
+  if (Site.Sessions.QueuesLoads() && Site.Sessions.AcquireQueued(SessionIdFrom(Connection), pageOnceLoaded()))
+    return;
+  Deferred->OnWorker([Connection, &Site, pageOnceLoaded](const TDeferred&) {
+    Site.Sessions.AcquireThen(SessionIdFrom(Connection), pageOnceLoaded());
   });
 }
 
