@@ -10,16 +10,20 @@ TRedisPool::TRedisPool(TRedisSettings Settings, size_t Lanes) : FSettings(std::m
 
 TRedisPool::~TRedisPool() = default;
 
-size_t TRedisPool::NextLane() { return FNextLane.fetch_add(1, std::memory_order_relaxed) % FLanes.size(); }
+// A batch's first try: on the next lane, with the whole timeout. A second
+// try shares it: a server that is slow rather than gone would make a
+// second full wait only double the caller's.
+TRedisPool::TOutcome TRedisPool::FirstTry() {
+  TOutcome first;
+  first.Deadline = TClock::now() + FSettings.Timeout;
+  first.Lane = FNextLane.fetch_add(1, std::memory_order_relaxed) % FLanes.size();
+  return first;
+}
 
 std::vector<TRedisReply> TRedisPool::Exchange(const std::vector<TRedisCommand>& Commands) {
   if (Commands.empty()) return {};
   std::string wire = FormatRedisBatch(Commands);
-  // One deadline for both tries: a server that is slow rather than gone
-  // would make a second full wait only double the caller's.
-  TOutcome first;
-  first.Deadline = TClock::now() + FSettings.Timeout;
-  first.Lane = NextLane();
+  TOutcome first = FirstTry();
   try {
     return Connected(*FLanes[first.Lane])->Exchange(wire, Commands.size(), first.Deadline);
   } catch (const ERedisError& e) {
@@ -34,9 +38,7 @@ std::vector<TRedisReply> TRedisPool::Retry(const std::vector<TRedisCommand>& Com
 }
 
 void TRedisPool::Start(const std::vector<TRedisCommand>& Commands, TThen Then) {
-  TOutcome first;
-  first.Deadline = TClock::now() + FSettings.Timeout;
-  first.Lane = NextLane();
+  TOutcome first = FirstTry();
   if (Commands.empty()) return Then(first);
   std::shared_ptr<TRedisConnection> connection;
   try {
@@ -51,9 +53,7 @@ void TRedisPool::Start(const std::vector<TRedisCommand>& Commands, TThen Then) {
 
 bool TRedisPool::Queue(const std::vector<TRedisCommand>& Commands, TThen& Then) {
   if (Commands.empty()) return false;
-  TOutcome first;
-  first.Deadline = TClock::now() + FSettings.Timeout;
-  first.Lane = NextLane();
+  TOutcome first = FirstTry();
   std::shared_ptr<TRedisConnection> connection;
   {
     // A lane that is busy connecting is left to a thread that may wait.

@@ -83,7 +83,7 @@ private:
   std::shared_ptr<TRedisConnection> Connected(TLane& Lane);
   // The connection's reply to the first try of a batch, for Then.
   static TRedisConnection::TThen Relay(TThen Then, const TOutcome& First);
-  size_t NextLane();
+  TOutcome FirstTry();
 
   const TRedisSettings FSettings;
   std::vector<std::unique_ptr<TLane>> FLanes;

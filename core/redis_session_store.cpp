@@ -46,25 +46,19 @@ TRedisSessionStore::TRedisSessionStore(const TRedisSettings& Settings, std::stri
       FPrefix(std::move(Prefix)),
       FTimeoutMs(std::to_string(int64_t{TimeoutSeconds} * 1000)) {}
 
-std::vector<TRedisReply> TRedisSessionStore::Checked(std::vector<TRedisReply> Replies) const {
+template <class F>
+std::vector<TRedisReply> TRedisSessionStore::Answered(F&& Exchange) const {
   try {
-    for (const TRedisReply& reply : Replies) CheckReply(reply);
-    return Replies;
+    std::vector<TRedisReply> replies = Exchange();
+    for (const TRedisReply& reply : replies) CheckReply(reply);
+    return replies;
   } catch (const ERedisError& e) {
-    throw Unavailable(e);
+    throw ESessionsUnavailable("Sessions: Redis at " + FPool.Endpoint().Text() + " " + e.what());
   }
-}
-
-ESessionsUnavailable TRedisSessionStore::Unavailable(const ERedisError& Error) const {
-  return ESessionsUnavailable("Sessions: Redis at " + FPool.Endpoint().Text() + " " + Error.what());
 }
 
 std::vector<TRedisReply> TRedisSessionStore::Exchange(const std::vector<TRedisCommand>& Commands) {
-  try {
-    return Checked(FPool.Exchange(Commands));
-  } catch (const ERedisError& e) {
-    throw Unavailable(e);
-  }
+  return Answered([&] { return FPool.Exchange(Commands); });
 }
 
 template <class T>
@@ -73,13 +67,9 @@ TRedisPool::TThen TRedisSessionStore::Relay(const std::vector<TRedisCommand>& Co
                                             std::function<void(TPending<T>)> Then) {
   return [this, Commands, Made = std::move(Made), Then = std::move(Then)](TRedisPool::TOutcome& Outcome) {
     if (!Outcome.Failed)
-      return Then(TPending<T>::Of([&] { return Made(Checked(std::move(Outcome.Replies))); }));
+      return Then(TPending<T>::Of([&] { return Made(Answered([&] { return std::move(Outcome.Replies); })); }));
     Then(TPending<T>::Later([this, Commands, Made, Failed = Outcome]() {
-      try {
-        return Made(Checked(FPool.Retry(Commands, Failed)));
-      } catch (const ERedisError& e) {
-        throw Unavailable(e);
-      }
+      return Made(Answered([&] { return FPool.Retry(Commands, Failed); }));
     }));
   };
 }

@@ -12,9 +12,8 @@
 // The server serves requests with AcquireThen (or AcquireQueued) and
 // KeepThen: the thread that gives a load or a write-back goes on to other
 // requests, and the reply moves the request on from the connection's
-// reader thread. A first
-// try that fails leaves the second (on a new connection, within the same
-// time) to a worker.
+// reader thread. A first try that fails leaves the second (on a new
+// connection, within the same time) to a worker.
 #pragma once
 
 #include <chrono>
@@ -45,9 +44,10 @@ private:
   template <class T>
   TRedisPool::TThen Relay(const std::vector<TRedisCommand>& Commands, std::function<T(std::vector<TRedisReply>)> Made,
                           std::function<void(TPending<T>)> Then);
-  // Replies, once none of them is an error; raises ESessionsUnavailable.
-  std::vector<TRedisReply> Checked(std::vector<TRedisReply> Replies) const;
-  ESessionsUnavailable Unavailable(const ERedisError& Error) const;
+  // What Exchange brings, once none of the replies is an error; raises
+  // ESessionsUnavailable for either.
+  template <class F>
+  std::vector<TRedisReply> Answered(F&& Exchange) const;
   std::vector<TRedisCommand> LoadCommands(const std::string& Id) const;
   // Then gets the session Load (from LoadCommands) brings.
   TRedisPool::TThen LoadRelay(const std::string& Id, const std::vector<TRedisCommand>& Load,

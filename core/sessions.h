@@ -51,7 +51,7 @@ public:
     pending.FWork = std::move(Work);
     return pending;
   }
-  // Get raises a new E with Message, on the thread that calls it: an
+  // Take raises a new E with Message, on the thread that calls it: an
   // exception object is never shared between threads.
   template <class E>
   static TPending Failing(std::string Message) {
@@ -111,8 +111,7 @@ public:
   // server itself: true when the store has taken Then and will call it
   // back; false, with Then left alone, when it cannot do so without
   // waiting (the caller then uses AcquireThen where blocking is allowed).
-  virtual bool AcquireQueued(std::string_view CookieId, const std::function<void(TPending<TLookup>)>& Then) {
-    (void)CookieId, (void)Then;
+  virtual bool AcquireQueued(std::string_view /*CookieId*/, const std::function<void(TPending<TLookup>)>& /*Then*/) {
     return false;
   }
   // Whether AcquireQueued can ever take a load.
