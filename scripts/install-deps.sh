@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libmicrohttpd-dev libgnutls28-dev libcurl4-openssl-dev libcrypt-dev libssl-dev libsystemd-dev
+  libmicrohttpd-dev libjemalloc-dev libgnutls28-dev libcurl4-openssl-dev libcrypt-dev libssl-dev libsystemd-dev
   curl openssl
   unixodbc unixodbc-dev libsqliteodbc odbc-postgresql sqlite3
   postgresql
