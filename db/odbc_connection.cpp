@@ -74,6 +74,10 @@ void TConnection::Connect(const std::string& ConnectString, bool ReadOnly) {
                                       SQL_DRIVER_NOPROMPT);
   Check(result, SQL_HANDLE_DBC, FHandle.Get(), "Connecting");
   FConnected = true;
+  SQLUINTEGER extensions = 0;
+  FReadsBoundColumns = Succeeded(SQLGetInfo(FHandle.Get(), SQL_GETDATA_EXTENSIONS, &extensions, sizeof extensions,
+                                            nullptr)) &&
+                       (extensions & SQL_GD_BOUND);
 }
 
 void TConnection::EndTransaction(bool Commit) {

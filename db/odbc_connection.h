@@ -51,6 +51,9 @@ public:
   // the network was cut). Drivers that cannot tell report it alive.
   bool Dead() const;
   SQLHDBC Handle() const { return FHandle.Get(); }
+  // The driver lets SQLGetData read a column that is bound too (asked at
+  // connect), so a bound value found too long can be read whole.
+  bool ReadsBoundColumns() const { return FReadsBoundColumns; }
 
   // Runs Work in a transaction of its own: committed when Work returns,
   // rolled back when it raises; the connection commits each statement by
@@ -76,6 +79,7 @@ private:
   TEnvironment& FEnvironment;
   THandle FHandle;
   bool FConnected = false;
+  bool FReadsBoundColumns = false;
 };
 
 }  // namespace tarvel::odbc

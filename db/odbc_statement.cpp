@@ -1,5 +1,8 @@
 #include "db/odbc_statement.h"
 
+#include <cstring>
+#include <utility>
+
 #include "rtl/text.h"
 
 namespace tarvel::odbc {
@@ -32,6 +35,8 @@ void TStatement::Close() {
   FHandle.Reset();
   FBound.clear();
   FColumns.clear();
+  FBuffers.clear();
+  FBoundCount = 0;
   FRow.clear();
 }
 
@@ -56,6 +61,7 @@ void TStatement::Execute(const std::string& SQL, const std::vector<TParamValue>&
   if (FNoData) return;
   Check(result, "Executing the statement");
   DescribeColumns();
+  BindColumns();
 }
 
 SQLLEN TStatement::RowCount() {
@@ -157,6 +163,49 @@ void TStatement::DescribeColumns() {
   }
 }
 
+namespace {
+
+// The widest text column that is bound; wider ones, and those of unknown
+// width, are read piece by piece.
+constexpr SQLULEN kMaxBoundText = 1024;
+// The bytes a character may take in the driver's encoding (UTF-8).
+constexpr SQLULEN kMaxCharBytes = 4;
+
+// The C type a column of this kind is bound as and the room its value
+// takes; no room when it is not bound. A text may be longer than its
+// declared width (SQLite keeps any length), so text is bound only where the
+// driver can read a value found too long again with SQLGetData.
+std::pair<SQLSMALLINT, size_t> BindingOf(const TColumnInfo& Column, bool TextToo) {
+  switch (Column.Kind) {
+    case TFieldKind::Integer: return {SQL_C_SBIGINT, sizeof(int64_t)};
+    case TFieldKind::Float: return {SQL_C_DOUBLE, sizeof(double)};
+    case TFieldKind::DateTime: return {SQL_C_TYPE_TIMESTAMP, sizeof(SQL_TIMESTAMP_STRUCT)};
+    case TFieldKind::Time: return {SQL_C_TYPE_TIME, sizeof(SQL_TIME_STRUCT)};
+    case TFieldKind::Text:
+      if (TextToo && Column.Size > 0 && Column.Size <= kMaxBoundText)
+        return {SQL_C_CHAR, Column.Size * kMaxCharBytes + 1};
+      return {SQL_C_CHAR, 0};
+    default: return {SQL_C_CHAR, 0};
+  }
+}
+
+}  // namespace
+
+void TStatement::BindColumns() {
+  FBuffers.resize(FColumns.size());
+  FBoundCount = 0;
+  for (size_t i = 0; i < FColumns.size(); ++i) {
+    const auto [cType, room] = BindingOf(FColumns[i], FConnection.ReadsBoundColumns());
+    if (room == 0) break;
+    TColumnBuffer& buffer = FBuffers[i];
+    buffer.Data.resize(room);
+    Check(SQLBindCol(FHandle.Get(), static_cast<SQLUSMALLINT>(i + 1), cType, buffer.Data.data(),
+                     static_cast<SQLLEN>(room), &buffer.Indicator),
+          "Binding a column");
+    ++FBoundCount;
+  }
+}
+
 int TStatement::ColumnIndex(std::string_view Name) const {
   for (size_t i = 0; i < FColumns.size(); ++i)
     if (SameText(FColumns[i].Name, Name)) return static_cast<int>(i);
@@ -170,9 +219,44 @@ bool TStatement::Fetch() {
   if (result == SQL_NO_DATA) return false;
   Check(result, "Fetching a row");
   FRow.resize(FColumns.size());
-  for (size_t i = 0; i < FColumns.size(); ++i)
+  for (size_t i = 0; i < FBoundCount; ++i) ReadBound(i, FRow[i]);
+  for (size_t i = FBoundCount; i < FColumns.size(); ++i)
     ReadColumn(static_cast<SQLUSMALLINT>(i + 1), FColumns[i], FRow[i]);
   return true;
+}
+
+void TStatement::ReadBound(size_t Index, TFieldValue& Value) {
+  const TColumnBuffer& buffer = FBuffers[Index];
+  Value.Null = buffer.Indicator == SQL_NULL_DATA;
+  if (Value.Null) return;
+  const char* data = buffer.Data.data();
+  switch (FColumns[Index].Kind) {
+    case TFieldKind::Integer:
+      std::memcpy(&Value.Integer, data, sizeof Value.Integer);
+      return;
+    case TFieldKind::Float:
+      std::memcpy(&Value.Float, data, sizeof Value.Float);
+      return;
+    case TFieldKind::DateTime: {
+      SQL_TIMESTAMP_STRUCT ts;
+      std::memcpy(&ts, data, sizeof ts);
+      Value.DateTime = DateTimeOf(ts);
+      return;
+    }
+    case TFieldKind::Time: {
+      SQL_TIME_STRUCT t;
+      std::memcpy(&t, data, sizeof t);
+      Value.DateTime = TimeOf(t);
+      return;
+    }
+    default: {
+      // Longer than its declared width: read it whole.
+      const auto room = static_cast<SQLLEN>(buffer.Data.size()) - 1;
+      if (buffer.Indicator == SQL_NO_TOTAL || buffer.Indicator > room)
+        return ReadChunks(static_cast<SQLUSMALLINT>(Index + 1), SQL_C_CHAR, Value);
+      Value.Text.assign(data, static_cast<size_t>(buffer.Indicator));
+    }
+  }
 }
 
 void TStatement::ReadColumn(SQLUSMALLINT Number, const TColumnInfo& Column, TFieldValue& Value) {

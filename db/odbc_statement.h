@@ -1,6 +1,7 @@
 // One statement on a connection: given parameters for its "?" markers,
 // executed, and read row by row with every column converted by its kind
-// (db/field_value.h).
+// (db/field_value.h). Columns of a known, short width are bound, so that a
+// row arrives in one call to the driver; the others are read one by one.
 #pragma once
 
 #include <string>
@@ -49,6 +50,8 @@ private:
   void Check(SQLRETURN Result, const char* Action);
   void BindParams(const std::vector<TParamValue>& Params);
   void DescribeColumns();
+  void BindColumns();
+  void ReadBound(size_t Index, TFieldValue& Value);
   void ReadColumn(SQLUSMALLINT Number, const TColumnInfo& Column, TFieldValue& Value);
   void ReadChunks(SQLUSMALLINT Number, SQLSMALLINT CType, TFieldValue& Value);
   template <class T>
@@ -71,6 +74,14 @@ private:
   std::vector<TBound> FBound;
   bool FNoData = false;  // the statement changed no row
   std::vector<TColumnInfo> FColumns;
+  // The first FBoundCount columns are bound: the driver puts each row's
+  // values here at fetch (SQLGetData may only read the columns after them).
+  struct TColumnBuffer {
+    std::vector<char> Data;
+    SQLLEN Indicator = 0;
+  };
+  std::vector<TColumnBuffer> FBuffers;
+  size_t FBoundCount = 0;
   std::vector<TFieldValue> FRow;
 };
 

@@ -174,6 +174,32 @@ TEST_P(ODBCQuery, ColumnTypesBecomeTheirFieldsAndNullStaysNull) {
   EXPECT_EQ(q->RecordCount(), 1);
 }
 
+// Short text columns arrive in buffers sized by their declared width: a
+// value of forty four-byte characters fills one, and SQLite, which keeps
+// any length whatever the declaration, must still hand over all of a
+// longer one.
+TEST_P(ODBCQuery, TextsFillingOrExceedingTheirDeclaredWidthArriveWhole) {
+  std::string wide;
+  for (int i = 0; i < 40; ++i) wide += "\U0001F600";
+  const bool sqlite = GetParam() == "sqlite";
+  const std::string longer = sqlite ? std::string(5000, 'k') + "end" : "tool";
+  auto* update = Query("UPDATE items SET name = :name, kind = :kind WHERE id = 3");
+  update->SetParam("name", wide);
+  update->SetParam("kind", longer);
+  EXPECT_EQ(update->ExecSQL(), 1);
+  TODBCQuery* q = Query("SELECT id, name, kind, qty FROM items WHERE id >= 2 ORDER BY id");
+  q->Open();
+  ASSERT_EQ(q->RecordCount(), 3);
+  EXPECT_TRUE(q->FieldByName("qty")->IsNull());  // row 2
+  q->Next();
+  EXPECT_EQ(q->FieldByName("name")->AsString(), wide);
+  EXPECT_EQ(q->FieldByName("kind")->AsString(), longer);
+  EXPECT_EQ(q->FieldByName("qty")->AsInteger(), 1);
+  q->Next();
+  EXPECT_EQ(q->FieldByName("name")->AsString(), "it");
+  EXPECT_EQ(q->FieldByName("kind")->AsString(), "odd");
+}
+
 TEST_P(ODBCQuery, ParametersAreBoundNeverSpliced) {
   const std::string script = std::string("Q := TODBCQuery.Create(Page); Q.Database := 'shop';"
                                          "Q.SQL := 'SELECT id, name FROM items WHERE name = :name OR kind = :Name';"
