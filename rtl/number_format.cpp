@@ -56,6 +56,30 @@ FloatDigits ToDigits(long double value) {
   return d;
 }
 
+// The shortest digits that read back as the same double, when the value is
+// a double and they are at most `most` digits (at most 15). Rounding the
+// value's exact digits to `most` digits gives these same digits: a double's
+// neighbours are closer than half a step of the 15th digit. Much cheaper
+// than the 18 digits of ToDigits. False when another way is needed.
+bool ShortDigits(long double value, int most, FloatDigits& d) {
+  const long double magnitude = std::fabs(value);
+  const auto narrow = static_cast<double>(magnitude);
+  if (most > 15 || static_cast<long double>(narrow) != magnitude) return false;
+  char buf[32];
+  const auto end = std::to_chars(buf, buf + sizeof buf, narrow, std::chars_format::scientific).ptr;
+  const char* p = buf;
+  d.negative = std::signbit(value);
+  d.digits.clear();
+  for (; p < end && *p != 'e'; ++p)
+    if (*p >= '0' && *p <= '9') d.digits += *p;
+  if (int(d.digits.size()) > most) return false;
+  int exponent = 0;
+  if (p < end) std::from_chars(p + (p[1] == '+' ? 2 : 1), end, exponent);
+  d.exponent = exponent + 1;
+  StripTrailingZeros(d);
+  return true;
+}
+
 // Keeps `count` significant digits, rounding half away from zero on the
 // decimal digits (so 0.125 to two decimals is 0.13, as users expect).
 void RoundDigits(FloatDigits& d, int count) {
@@ -164,7 +188,10 @@ std::string FloatToStrF(long double value, TFloatFormat format, int precision, i
   if (!std::isfinite(value)) return SpecialText(value);
   precision = std::clamp(precision, 1, kMaxPrecision);
   char sep = settings.DecimalSeparator;
-  FloatDigits d = ToDigits(value);
+  FloatDigits d;
+  if (format == TFloatFormat::ffGeneral && ShortDigits(value, precision, d))
+    return GeneralText(d, precision, std::clamp(digits, 0, kMaxExponentDigits), sep);
+  d = ToDigits(value);
   if (format == TFloatFormat::ffGeneral || format == TFloatFormat::ffExponent) {
     digits = std::clamp(digits, 0, kMaxExponentDigits);
     if (format == TFloatFormat::ffGeneral) return GeneralText(d, precision, digits, sep);

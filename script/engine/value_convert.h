@@ -20,6 +20,13 @@ namespace tarvel {
 inline constexpr const char* kInvalidVariantConversion = "Invalid variant type conversion";
 
 std::string ValueToText(const TValue& v);
+// The text of v, read in place when v is a string (the view lives as long
+// as v); any other value is converted into room, which the view then reads.
+inline std::string_view ValueTextView(const TValue& v, std::string& room) {
+  if (v.Kind() == TValueKind::String) return v.AsString();
+  room = ValueToText(v);
+  return room;
+}
 // AppendValueText for the kinds it does not handle in line.
 void AppendOtherValueText(std::string& out, const TValue& v);
 // Appends the text of v to out, sparing a temporary for output functions.

@@ -13,13 +13,15 @@ std::string VarText(const TArgList& args, int i) { return ValueToText(args.Items
 // A text made from the argument's text.
 template <std::string (*Change)(std::string_view)>
 void TextOp(const TValueArgs& a, TValue& result) {
-  result = TValue(Change(ValueToText(a[0])));
+  std::string room;
+  result = TValue(Change(ValueTextView(a[0], room)));
 }
 
 // The order of the two arguments' texts.
 template <int32_t (*Compare)(std::string_view, std::string_view)>
 void CompareOp(const TValueArgs& a, TValue& result) {
-  result = TValue(Compare(ValueToText(a[0]), ValueToText(a[1])));
+  std::string room0, room1;
+  result = TValue(Compare(ValueTextView(a[0], room0), ValueTextView(a[1], room1)));
 }
 
 }  // namespace
@@ -39,7 +41,10 @@ TValueOp TCopyFunc::ValueOp(int) const {
 }
 
 TValueOp TPosFunc::ValueOp(int) const {
-  return [](const TValueArgs& a, TValue& result) { result = TValue(PosText(ValueToText(a[0]), ValueToText(a[1]))); };
+  return [](const TValueArgs& a, TValue& result) {
+    std::string room0, room1;
+    result = TValue(PosText(ValueTextView(a[0], room0), ValueTextView(a[1], room1)));
+  };
 }
 
 void TSetLengthfunc::Eval(int, const TArgList& args, TValue& result) {
@@ -47,10 +52,14 @@ void TSetLengthfunc::Eval(int, const TArgList& args, TValue& result) {
 }
 
 // Pattern 0 has no mode: the first occurrence, case-sensitive.
+// Pages run this over every value they show, so the texts are read in
+// place rather than copied.
 void TStringReplaceFunc::Eval(int pattern, const TArgList& args, TValue& result) {
-  std::string s = TextArg(args, 0), old = TextArg(args, 1), replacement = TextArg(args, 2);
-  result = TValue(pattern == 0 ? ReplaceFirst(s, old, replacement)
-                               : ReplaceText(s, old, replacement, IntegerArg(args, 3)));
+  const TValue s = args.Items(0)->Eval(), old = args.Items(1)->Eval(), replacement = args.Items(2)->Eval();
+  std::string room0, room1, room2;
+  const std::string_view text = ValueTextView(s, room0), from = ValueTextView(old, room1),
+                         to = ValueTextView(replacement, room2);
+  result = TValue(pattern == 0 ? ReplaceFirst(text, from, to) : ReplaceText(text, from, to, IntegerArg(args, 3)));
 }
 
 TValueOp TUpperCaseFunc::ValueOp(int) const { return TextOp<UpperCase>; }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "rtl/object_cast.h"
 #include "script/engine/expr.h"
 #include "script/engine/script_errors.h"
 #include "script/engine/value_convert.h"
@@ -19,7 +20,7 @@ namespace tarvel {
 template <class T>
 T& ObjectArg(const TMethodFunc& f, const TArgList& args, int i = 0) {
   TObject* object = TObjectBridge::Instance().ObjectArgument(args.Items(i)->Eval());
-  auto* typed = dynamic_cast<T*>(object);
+  auto* typed = ObjectAs<T>(object);
   if (!typed) throw ERTE("No existe el método " + f.Name + " para la clase " + object->ClassName());
   return *typed;
 }

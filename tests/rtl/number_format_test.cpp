@@ -79,6 +79,46 @@ TEST(FloatToStr, DoublesGiveTheDigitsOfTheLongDoubleConversion) {
   }
 }
 
+// A number's text as its significant digits and the power of ten of the
+// first: "-0.0125" and "-1.25E-2" both give "-125@-1".
+std::string Normalized(const std::string& text) {
+  std::string digits;
+  int point = -1, exponent = 0;
+  size_t i = text[0] == '-' ? 1 : 0;
+  for (; i < text.size() && text[i] != 'E'; ++i) {
+    if (text[i] == '.') point = int(digits.size());
+    else digits += text[i];
+  }
+  if (i < text.size()) exponent = std::atoi(text.c_str() + i + 1);
+  if (point < 0) point = int(digits.size());
+  while (!digits.empty() && digits[0] == '0') digits.erase(0, 1), --point;
+  while (!digits.empty() && digits.back() == '0') digits.pop_back();
+  if (digits.empty()) return "0";
+  return (text[0] == '-' ? "-" : "") + digits + "@" + std::to_string(point + exponent);
+}
+
+// The general layout of a double takes the shortest digits that read back
+// as it when they are few enough; they must be the digits that rounding the
+// exact 18 digits (the exponent layout's way) gives, at every precision.
+TEST(FloatToStr, GeneralLayoutOfDoublesRoundsLikeTheEighteenDigits) {
+  std::mt19937_64 random(11);
+  TFormatSettings fs = EnglishFormatSettings();
+  for (int i = 0; i < 30000; ++i) {
+    double value;
+    const uint64_t bits = random();
+    switch (i % 3) {
+      case 0: std::memcpy(&value, &bits, sizeof value); break;  // every exponent
+      case 1: value = static_cast<double>(int64_t(bits % 2000001) - 1000000) / 100; break;  // prices
+      default: value = static_cast<double>(bits % 1000000000000000) * std::pow(10.0, int(bits % 41) - 20);
+    }
+    if (!std::isfinite(value)) continue;
+    const int precision = 1 + int(bits >> 59) % 15;
+    const std::string general = FloatToStrF(value, TFloatFormat::ffGeneral, precision, 0, fs);
+    const std::string exact = FloatToStrF(value, TFloatFormat::ffExponent, precision, 0, fs);
+    ASSERT_EQ(Normalized(general), Normalized(exact)) << general << " " << exact << " precision " << precision;
+  }
+}
+
 TEST(FloatToStr, UsesDecimalSeparatorAndSpellsSpecialValues) {
   EXPECT_EQ(FloatToStr(-1.5, German()), "-1,5");
   EXPECT_EQ(FloatToStr(1.5e-7, German()), "1,5E-7");

@@ -54,6 +54,13 @@ TEST_F(UtilsText, StringReplaceModes) {
          {"Send(StringReplace('aXbx', 'x', '-', rfIgnoreCase))", "a-bx"},
          {"Send(StringReplace('aaa', 'a', 'aa', rfReplaceAll))", "aaaaaa"},  // inserted text is not searched
          {"Send(StringReplace('abc', '', '-', rfReplaceAll))", "abc"},
+         // longer patterns: at both ends, overlapping, not fitting, the whole text
+         {"Send(StringReplace('abab-ab', 'ab', '<>', rfReplaceAll))", "<><>-<>"},
+         {"Send(StringReplace('aaaa', 'aa', 'b', rfReplaceAll))", "bb"},
+         {"Send(StringReplace('aaa', 'aa', 'b', rfReplaceAll))", "ba"},
+         {"Send(StringReplace('ab', 'abc', '-', rfReplaceAll))", "ab"},
+         {"Send(StringReplace('a-b', 'a-b', '', rfReplaceAll))", ""},
+         {"Send(StringReplace('xaby', 'aby', '.', rfReplaceAll))", "x."},
          {"Send(StringReplace('aXbx', 'x', '-', 5))", "! Invalid arg. (5)"},
          {"Send(StringReplace('aXbx', 'x', '-', -1))", "! Invalid arg. (-1)"}});
 }
