@@ -52,7 +52,7 @@ std::shared_ptr<TRedisConnection> TRedisConnection::Open(const TRedisSettings& S
   }
   if (Settings.Password.empty()) return connection;
   auto deadline = std::chrono::steady_clock::now() + Settings.Timeout;
-  TRedisReply reply = connection->Exchange(FormatRedisBatch({{"AUTH", Settings.Password}}), 1, deadline)[0];
+  TRedisReply reply = connection->Exchange(TRedisBatch().Add({"AUTH", Settings.Password}).Wire(), 1, deadline)[0];
   if (reply.Kind == TRedisReply::Error) throw ERedisError("authentication refused: " + reply.Text);
   return connection;
 }

@@ -47,7 +47,7 @@ public:
   // A batch's replies, or nothing and why the batch failed.
   using TThen = std::function<void(std::vector<TRedisReply>* Replies, const std::string& Why)>;
 
-  // The Count replies to Wire (from FormatRedisBatch), in order; error
+  // The Count replies to Wire (a TRedisBatch), in order; error
   // replies come back as replies. Raises ERedisError when the connection
   // fails or no reply came by Deadline.
   std::vector<TRedisReply> Exchange(const std::string& Wire, size_t Count, TClock::time_point Deadline);

@@ -20,26 +20,25 @@ TRedisPool::TOutcome TRedisPool::FirstTry() {
   return first;
 }
 
-std::vector<TRedisReply> TRedisPool::Exchange(const std::vector<TRedisCommand>& Commands) {
-  if (Commands.empty()) return {};
-  std::string wire = FormatRedisBatch(Commands);
+std::vector<TRedisReply> TRedisPool::Exchange(const TRedisBatch& Batch) {
+  if (Batch.Empty()) return {};
   TOutcome first = FirstTry();
   try {
-    return Connected(*FLanes[first.Lane])->Exchange(wire, Commands.size(), first.Deadline);
+    return Connected(*FLanes[first.Lane])->Exchange(Batch.Wire(), Batch.Count(), first.Deadline);
   } catch (const ERedisError& e) {
     first.Why = e.what();
   }
-  return Retry(Commands, first);
+  return Retry(Batch, first);
 }
 
-std::vector<TRedisReply> TRedisPool::Retry(const std::vector<TRedisCommand>& Commands, const TOutcome& Failed) {
+std::vector<TRedisReply> TRedisPool::Retry(const TRedisBatch& Batch, const TOutcome& Failed) {
   if (TClock::now() >= Failed.Deadline) throw ERedisError(Failed.Why);
-  return Connected(*FLanes[Failed.Lane])->Exchange(FormatRedisBatch(Commands), Commands.size(), Failed.Deadline);
+  return Connected(*FLanes[Failed.Lane])->Exchange(Batch.Wire(), Batch.Count(), Failed.Deadline);
 }
 
-void TRedisPool::Start(const std::vector<TRedisCommand>& Commands, TThen Then) {
+void TRedisPool::Start(const TRedisBatch& Batch, TThen Then) {
   TOutcome first = FirstTry();
-  if (Commands.empty()) return Then(first);
+  if (Batch.Empty()) return Then(first);
   std::shared_ptr<TRedisConnection> connection;
   try {
     connection = Connected(*FLanes[first.Lane]);
@@ -48,11 +47,11 @@ void TRedisPool::Start(const std::vector<TRedisCommand>& Commands, TThen Then) {
     first.Why = e.what();
     return Then(first);
   }
-  connection->Start(FormatRedisBatch(Commands), Commands.size(), first.Deadline, Relay(std::move(Then), first));
+  connection->Start(Batch.Wire(), Batch.Count(), first.Deadline, Relay(std::move(Then), first));
 }
 
-bool TRedisPool::Queue(const std::vector<TRedisCommand>& Commands, TThen& Then) {
-  if (Commands.empty()) return false;
+bool TRedisPool::Queue(const TRedisBatch& Batch, TThen& Then) {
+  if (Batch.Empty()) return false;
   TOutcome first = FirstTry();
   std::shared_ptr<TRedisConnection> connection;
   {
@@ -63,7 +62,7 @@ bool TRedisPool::Queue(const std::vector<TRedisCommand>& Commands, TThen& Then) 
     connection = lane.Connection;
   }
   TRedisConnection::TThen relay = Relay(Then, first);
-  return connection->Queue(FormatRedisBatch(Commands), Commands.size(), first.Deadline, relay);
+  return connection->Queue(Batch.Wire(), Batch.Count(), first.Deadline, relay);
 }
 
 TRedisConnection::TThen TRedisPool::Relay(TThen Then, const TOutcome& First) {

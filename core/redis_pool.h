@@ -39,10 +39,10 @@ public:
 
   using TClock = std::chrono::steady_clock;
 
-  // The replies to Commands, in order. Raises ERedisError when the server
+  // The replies to Batch, in order. Raises ERedisError when the server
   // cannot be reached, does not answer within the timeout, or the
   // connection fails twice.
-  std::vector<TRedisReply> Exchange(const std::vector<TRedisCommand>& Commands);
+  std::vector<TRedisReply> Exchange(const TRedisBatch& Batch);
 
   // What became of a batch given without waiting: its replies, or why its
   // first try failed and until when a second may run.
@@ -54,20 +54,20 @@ public:
     size_t Lane = 0;  // where it failed: tried again there, on a new connection
   };
   using TThen = std::function<void(TOutcome& Outcome)>;
-  // Gives Commands to a connection (opening it first may block) and
+  // Gives Batch to a connection (opening it first may block) and
   // calls Then with the outcome: with the replies on the connection's
   // reader thread, with a failure there or on this thread. Then must not
   // block; it leaves a second try (Retry) to a thread that may.
-  void Start(const std::vector<TRedisCommand>& Commands, TThen Then);
+  void Start(const TRedisBatch& Batch, TThen Then);
   // Start without any system call or wait, for a thread that must never
   // block: true when the batch is queued on an open connection for a
   // thread that writes anyway (redis_connection.h). False, with Then left
   // alone, when it would have to be written, or a connection opened, by
   // the caller.
-  bool Queue(const std::vector<TRedisCommand>& Commands, TThen& Then);
+  bool Queue(const TRedisBatch& Batch, TThen& Then);
   // The second try of a batch whose Start failed, on a connection opened
   // anew, within the first try's time. Raises ERedisError.
-  std::vector<TRedisReply> Retry(const std::vector<TRedisCommand>& Commands, const TOutcome& Failed);
+  std::vector<TRedisReply> Retry(const TRedisBatch& Batch, const TOutcome& Failed);
   const TRedisEndpoint& Endpoint() const { return FSettings.Endpoint; }
 
 private:

@@ -2,6 +2,7 @@
 
 #include <hiredis.h>
 
+#include <charconv>
 #include <new>
 
 namespace tarvel {
@@ -37,24 +38,40 @@ TRedisReply Convert(const redisReply& Reply) {
 
 }  // namespace
 
-std::string FormatRedisBatch(const std::vector<TRedisCommand>& Commands) {
-  std::string wire;
-  std::vector<const char*> words;
-  std::vector<size_t> sizes;
+// Written here rather than by hiredis's formatter, which runs printf for
+// every word: that was a fifth of the work of a request with its session
+// in Redis.
+TRedisBatch::TRedisBatch(const std::vector<TRedisCommand>& Commands) {
   for (const TRedisCommand& command : Commands) {
-    words.clear();
-    sizes.clear();
-    for (const std::string& word : command) {
-      words.push_back(word.data());
-      sizes.push_back(word.size());
-    }
-    char* formatted = nullptr;
-    int size = redisFormatCommandArgv(&formatted, static_cast<int>(words.size()), words.data(), sizes.data());
-    if (size < 0) throw std::bad_alloc();
-    wire.append(formatted, static_cast<size_t>(size));
-    redisFreeCommand(formatted);
+    Command(command.size());
+    for (const std::string& word : command) Word(word);
   }
-  return wire;
+}
+
+TRedisBatch& TRedisBatch::Add(std::initializer_list<std::string_view> Words) {
+  Command(Words.size());
+  for (std::string_view word : Words) Word(word);
+  return *this;
+}
+
+// "*<words>\r\n" before a command, "$<length>\r\n" before a word.
+void TRedisBatch::Head(char Kind, size_t Number) {
+  char digits[24];
+  FWire += Kind;
+  FWire.append(digits, std::to_chars(digits, digits + sizeof digits, Number).ptr);
+  FWire.append("\r\n", 2);
+}
+
+TRedisBatch& TRedisBatch::Command(size_t Words) {
+  Head('*', Words);
+  ++FCount;
+  return *this;
+}
+
+TRedisBatch& TRedisBatch::Word(std::string_view Text) {
+  Head('$', Text.size());
+  FWire.append(Text).append("\r\n", 2);
+  return *this;
 }
 
 TRedisReplyReader::TRedisReplyReader() : FReader(redisReaderCreate()) {

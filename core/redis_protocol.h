@@ -4,8 +4,10 @@
 #pragma once
 
 #include <memory>
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct redisReader;
@@ -22,8 +24,31 @@ struct TRedisReply {
 
 using TRedisCommand = std::vector<std::string>;
 
-// The commands one after the other, as sent in a single write.
-std::string FormatRedisBatch(const std::vector<TRedisCommand>& Commands);
+// Commands one after the other in Redis's request form, as sent in a
+// single write. Built word by word, so a batch made for each request
+// needs no list of strings first.
+class TRedisBatch {
+public:
+  TRedisBatch() = default;
+  // Implicit, so that {{"GET", key}, ...} or a list of commands makes one.
+  TRedisBatch(const std::vector<TRedisCommand>& Commands);
+  TRedisBatch(std::initializer_list<TRedisCommand> Commands) : TRedisBatch(std::vector<TRedisCommand>(Commands)) {}
+  // Adds a command of these words.
+  TRedisBatch& Add(std::initializer_list<std::string_view> Words);
+  // Adds a command of Words words, each given next with Word.
+  TRedisBatch& Command(size_t Words);
+  TRedisBatch& Word(std::string_view Text);
+
+  const std::string& Wire() const { return FWire; }
+  size_t Count() const { return FCount; }  // commands
+  bool Empty() const { return FCount == 0; }
+
+private:
+  void Head(char Kind, size_t Number);
+
+  std::string FWire;
+  size_t FCount = 0;
+};
 
 class TRedisReplyReader {
 public:

@@ -1,5 +1,7 @@
 #include "core/redis_session_store.h"
 
+#include <algorithm>
+
 #include "core/session_changes.h"
 #include "core/session_store.h"
 
@@ -57,26 +59,27 @@ std::vector<TRedisReply> TRedisSessionStore::Answered(F&& Exchange) const {
   }
 }
 
-std::vector<TRedisReply> TRedisSessionStore::Exchange(const std::vector<TRedisCommand>& Commands) {
-  return Answered([&] { return FPool.Exchange(Commands); });
+std::vector<TRedisReply> TRedisSessionStore::Exchange(const TRedisBatch& Batch) {
+  return Answered([&] { return FPool.Exchange(Batch); });
 }
 
-template <class T>
-TRedisPool::TThen TRedisSessionStore::Relay(const std::vector<TRedisCommand>& Commands,
-                                            std::function<T(std::vector<TRedisReply>)> Made,
-                                            std::function<void(TPending<T>)> Then) {
-  return [this, Commands, Made = std::move(Made), Then = std::move(Then)](TRedisPool::TOutcome& Outcome) {
+template <class T, class M>
+TRedisPool::TThen TRedisSessionStore::Relay(TBatch Batch, M Made, std::function<void(TPending<T>)> Then) {
+  return [this, Batch = std::move(Batch), Made = std::move(Made),
+          Then = std::move(Then)](TRedisPool::TOutcome& Outcome) {
     if (!Outcome.Failed)
       return Then(TPending<T>::Of([&] { return Made(Answered([&] { return std::move(Outcome.Replies); })); }));
-    Then(TPending<T>::Later([this, Commands, Made, Failed = Outcome]() {
-      return Made(Answered([&] { return FPool.Retry(Commands, Failed); }));
+    Then(TPending<T>::Later([this, Batch, Made, Failed = Outcome]() {
+      return Made(Answered([&] { return FPool.Retry(*Batch, Failed); }));
     }));
   };
 }
 
-std::vector<TRedisCommand> TRedisSessionStore::LoadCommands(const std::string& Id) const {
-  std::string key = Key(Id);
-  return {{"HGETALL", key}, {"PEXPIRE", key, FTimeoutMs}};
+TRedisBatch TRedisSessionStore::LoadCommands(const std::string& Id) const {
+  const std::string key = Key(Id);
+  TRedisBatch batch;
+  batch.Add({"HGETALL", key}).Add({"PEXPIRE", key, FTimeoutMs});
+  return batch;
 }
 
 // An id Redis does not hold (unknown, expired or forged) gets a fresh
@@ -102,8 +105,8 @@ TSessions::TLookup TRedisSessionStore::Acquire(std::string_view CookieId) {
 void TRedisSessionStore::AcquireThen(std::string_view CookieId, std::function<void(TPending<TLookup>)> Then) {
   if (!IsSessionId(CookieId)) return Then(TPending<TLookup>::Of(Fresh));
   std::string id(CookieId);
-  std::vector<TRedisCommand> load = LoadCommands(id);
-  FPool.Start(load, LoadRelay(id, load, std::move(Then)));
+  auto load = std::make_shared<const TRedisBatch>(LoadCommands(id));
+  FPool.Start(*load, LoadRelay(id, load, std::move(Then)));
 }
 
 // A fresh session (for a malformed id) is left to AcquireThen: its id
@@ -112,59 +115,62 @@ bool TRedisSessionStore::AcquireQueued(std::string_view CookieId,
                                        const std::function<void(TPending<TLookup>)>& Then) {
   if (!IsSessionId(CookieId)) return false;
   std::string id(CookieId);
-  std::vector<TRedisCommand> load = LoadCommands(id);
+  auto load = std::make_shared<const TRedisBatch>(LoadCommands(id));
   TRedisPool::TThen relay = LoadRelay(id, load, Then);
-  return FPool.Queue(load, relay);
+  return FPool.Queue(*load, relay);
 }
 
-TRedisPool::TThen TRedisSessionStore::LoadRelay(const std::string& Id, const std::vector<TRedisCommand>& Load,
+TRedisPool::TThen TRedisSessionStore::LoadRelay(const std::string& Id, TBatch Load,
                                                 std::function<void(TPending<TLookup>)> Then) {
-  return Relay<TLookup>(Load, [Id](std::vector<TRedisReply> Replies) { return Loaded(Id, Replies); }, std::move(Then));
+  return Relay<TLookup>(std::move(Load), [Id](std::vector<TRedisReply> Replies) { return Loaded(Id, Replies); },
+                        std::move(Then));
 }
 
 // Nothing when the request changed nothing.
-std::vector<TRedisCommand> TRedisSessionStore::KeepCommands(const TLookup& Lookup) const {
+TRedisBatch TRedisSessionStore::KeepCommands(const TLookup& Lookup) const {
   std::vector<TSessionChange> changes;
   {
     std::lock_guard<std::mutex> hold(Lookup.Session->ContentLock());
     changes = SessionChanges(Lookup.Loaded, Lookup.Session->Content());
   }
-  if (changes.empty()) return {};
-  std::string key = Key(Lookup.Id);
-  TRedisCommand set{"HSET", key}, remove{"HDEL", key};
-  for (TSessionChange& change : changes) {
-    if (change.Value) {
-      set.push_back(std::move(change.Key));
-      set.push_back(std::move(*change.Value));
-    } else {
-      remove.push_back(std::move(change.Key));
-    }
+  TRedisBatch batch;
+  if (changes.empty()) return batch;
+  const std::string key = Key(Lookup.Id);
+  const auto sets = static_cast<size_t>(
+      std::count_if(changes.begin(), changes.end(), [](const TSessionChange& c) { return c.Value.has_value(); }));
+  const size_t removes = changes.size() - sets;
+  batch.Add({"MULTI"});
+  if (sets > 0) {
+    batch.Command(2 + 2 * sets).Word("HSET").Word(key);
+    for (const TSessionChange& change : changes)
+      if (change.Value) batch.Word(change.Key).Word(*change.Value);
   }
-  std::vector<TRedisCommand> batch{{"MULTI"}};
-  if (set.size() > 2) batch.push_back(std::move(set));
-  if (remove.size() > 2) batch.push_back(std::move(remove));
-  batch.push_back({"PEXPIRE", key, FTimeoutMs});
-  batch.push_back({"EXEC"});
+  if (removes > 0) {
+    batch.Command(2 + removes).Word("HDEL").Word(key);
+    for (const TSessionChange& change : changes)
+      if (!change.Value) batch.Word(change.Key);
+  }
+  batch.Add({"PEXPIRE", key, FTimeoutMs}).Add({"EXEC"});
   return batch;
 }
 
 TSessions::TKept TRedisSessionStore::Keep(const TLookup& Lookup) {
-  std::vector<TRedisCommand> batch = KeepCommands(Lookup);
-  if (batch.empty()) return {};
+  const TRedisBatch batch = KeepCommands(Lookup);
+  if (batch.Empty()) return {};
   Exchange(batch);
   return {Lookup.Created, false};
 }
 
 void TRedisSessionStore::KeepThen(const TLookup& Lookup, std::function<void(TPending<TKept>)> Then) {
-  std::vector<TRedisCommand> batch;
+  std::shared_ptr<const TRedisBatch> batch;
   try {
-    batch = KeepCommands(Lookup);
+    batch = std::make_shared<const TRedisBatch>(KeepCommands(Lookup));
   } catch (const std::exception& e) {
     return Then(TPending<TKept>::Failing<Exception>(e.what()));
   }
-  if (batch.empty()) return Then(TPending<TKept>::Now({}));
+  if (batch->Empty()) return Then(TPending<TKept>::Now({}));
   TKept kept{Lookup.Created, false};
-  FPool.Start(batch, Relay<TKept>(batch, [kept](std::vector<TRedisReply>) { return kept; }, std::move(Then)));
+  FPool.Start(*batch, Relay<TKept>(batch, [kept](std::vector<TRedisReply>) { return kept; }, std::move(Then)));
 }
 
 std::optional<size_t> TRedisSessionStore::Count() {
@@ -172,7 +178,8 @@ std::optional<size_t> TRedisSessionStore::Count() {
   std::string cursor = "0";
   try {
     do {
-      std::vector<TRedisReply> replies = Exchange({{"SCAN", cursor, "MATCH", PrefixPattern(FPrefix), "COUNT", "1000"}});
+      std::vector<TRedisReply> replies =
+          Exchange(TRedisBatch().Add({"SCAN", cursor, "MATCH", PrefixPattern(FPrefix), "COUNT", "1000"}));
       const std::vector<TRedisReply>& page = replies[0].Elements;
       if (page.size() != 2) return std::nullopt;
       cursor = page[0].Text;

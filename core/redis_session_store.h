@@ -38,22 +38,24 @@ public:
   std::optional<size_t> Count() override;
 
 private:
-  std::vector<TRedisReply> Exchange(const std::vector<TRedisCommand>& Commands);
-  // The pool's outcome of Commands, for Then: what Made makes of the
-  // replies, or the second try to run where blocking is allowed.
-  template <class T>
-  TRedisPool::TThen Relay(const std::vector<TRedisCommand>& Commands, std::function<T(std::vector<TRedisReply>)> Made,
-                          std::function<void(TPending<T>)> Then);
+  std::vector<TRedisReply> Exchange(const TRedisBatch& Batch);
+  // A batch, shared by its first try and the closure that may make a
+  // second one, rather than copied into it.
+  using TBatch = std::shared_ptr<const TRedisBatch>;
+  // The pool's outcome of Batch, for Then: what Made (a T from the
+  // replies) makes of them, or the second try to run where blocking is
+  // allowed.
+  template <class T, class M>
+  TRedisPool::TThen Relay(TBatch Batch, M Made, std::function<void(TPending<T>)> Then);
   // What Exchange brings, once none of the replies is an error; raises
   // ESessionsUnavailable for either.
   template <class F>
   std::vector<TRedisReply> Answered(F&& Exchange) const;
-  std::vector<TRedisCommand> LoadCommands(const std::string& Id) const;
+  TRedisBatch LoadCommands(const std::string& Id) const;
   // Then gets the session Load (from LoadCommands) brings.
-  TRedisPool::TThen LoadRelay(const std::string& Id, const std::vector<TRedisCommand>& Load,
-                              std::function<void(TPending<TLookup>)> Then);
+  TRedisPool::TThen LoadRelay(const std::string& Id, TBatch Load, std::function<void(TPending<TLookup>)> Then);
   static TLookup Loaded(const std::string& Id, const std::vector<TRedisReply>& Replies);
-  std::vector<TRedisCommand> KeepCommands(const TLookup& Lookup) const;
+  TRedisBatch KeepCommands(const TLookup& Lookup) const;
   std::string Key(const std::string& Id) const { return FPrefix + Id; }
 
   TRedisPool FPool;
