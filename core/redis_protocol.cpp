@@ -38,6 +38,9 @@ TRedisReply Convert(const redisReply& Reply) {
 
 }  // namespace
 
+// Room for a session's load or write-back at once.
+constexpr size_t kUsualSize = 256;
+
 // Written here rather than by hiredis's formatter, which runs printf for
 // every word: that was a fifth of the work of a request with its session
 // in Redis.
@@ -56,13 +59,16 @@ TRedisBatch& TRedisBatch::Add(std::initializer_list<std::string_view> Words) {
 
 // "*<words>\r\n" before a command, "$<length>\r\n" before a word.
 void TRedisBatch::Head(char Kind, size_t Number) {
-  char digits[24];
-  FWire += Kind;
-  FWire.append(digits, std::to_chars(digits, digits + sizeof digits, Number).ptr);
-  FWire.append("\r\n", 2);
+  char text[24];
+  text[0] = Kind;
+  char* end = std::to_chars(text + 1, text + sizeof text - 2, Number).ptr;
+  *end++ = '\r';
+  *end++ = '\n';
+  FWire.append(text, static_cast<size_t>(end - text));
 }
 
 TRedisBatch& TRedisBatch::Command(size_t Words) {
+  if (FWire.empty()) FWire.reserve(kUsualSize);
   Head('*', Words);
   ++FCount;
   return *this;

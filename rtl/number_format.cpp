@@ -56,6 +56,36 @@ FloatDigits ToDigits(long double value) {
   return d;
 }
 
+// ShortDigits for the usual values: prices, amounts, counts, a double with
+// few decimals. With k decimals the value is n / 10^k for a whole n; the
+// least k for which the nearest whole n reads back as the value gives the
+// shortest digits, and n itself is them. Below 2^50 the product's rounding
+// cannot make the nearest whole number the wrong one, and the division of
+// two exact doubles is rounded as reading "n E-k" is. False when no k of
+// at most `most` digits does.
+bool FewDecimals(double magnitude, int most, FloatDigits& d) {
+  constexpr double kExact = 1125899906842624.0;  // 2^50
+  if (magnitude == 0) {
+    d.digits.clear();
+    d.exponent = 0;
+    return true;
+  }
+  double scale = 1;
+  for (int k = 0; k <= most; ++k, scale *= 10) {
+    const double scaled = magnitude * scale;
+    if (scaled >= kExact) return false;
+    const double whole = std::nearbyint(scaled);
+    if (whole == 0 || whole / scale != magnitude) continue;
+    char buf[24];
+    const char* end = std::to_chars(buf, buf + sizeof buf, static_cast<uint64_t>(whole)).ptr;
+    d.digits.assign(buf, static_cast<size_t>(end - buf));
+    d.exponent = int(d.digits.size()) - k;
+    StripTrailingZeros(d);
+    return int(d.digits.size()) <= most;
+  }
+  return false;
+}
+
 // The shortest digits that read back as the same double, when the value is
 // a double and they are at most `most` digits (at most 15). Rounding the
 // value's exact digits to `most` digits gives these same digits: a double's
@@ -65,6 +95,8 @@ bool ShortDigits(long double value, int most, FloatDigits& d) {
   const long double magnitude = std::fabs(value);
   const auto narrow = static_cast<double>(magnitude);
   if (most > 15 || static_cast<long double>(narrow) != magnitude) return false;
+  d.negative = std::signbit(value);
+  if (FewDecimals(narrow, most, d)) return true;
   char buf[32];
   const auto end = std::to_chars(buf, buf + sizeof buf, narrow, std::chars_format::scientific).ptr;
   const char* p = buf;

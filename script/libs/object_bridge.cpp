@@ -1,6 +1,7 @@
 #include "script/libs/object_bridge.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "rtl/component.h"
 #include "rtl/exception.h"
@@ -16,6 +17,17 @@ namespace tarvel {
 namespace {
 
 [[gnu::tls_model("initial-exec")]] thread_local bool tKeepCreatedObject = false;
+
+// The object of the method call being dispatched on this thread, as
+// Dispatch found it live for the calling engine. The callback's first look
+// at that handle takes it from here (ObjectArgument), checking only that
+// the handle still stands for it, instead of the whole look-up again.
+struct TDispatched {
+  int32_t Handle = 0;
+  const void* Engine = nullptr;
+  TObject* Object = nullptr;
+};
+[[gnu::tls_model("initial-exec")]] thread_local TDispatched tDispatched;
 
 bool LessName(const std::string& a, std::string_view b) { return CompareText(a, b) < 0; }
 
@@ -389,8 +401,14 @@ bool TObjectBridge::IsLiveObject(int32_t handle) const {
 }
 
 TObject* TObjectBridge::ObjectArgument(const TValue& value) {
-  if (value.Kind() == TValueKind::Integer && InHandleRange(value.AsInteger()))
-    if (TObject* object = LiveObject(value.AsInteger(), TRunningScript::Current())) return object;
+  if (value.Kind() == TValueKind::Integer && InHandleRange(value.AsInteger())) {
+    const int32_t handle = value.AsInteger();
+    if (tDispatched.Object && tDispatched.Handle == handle) {
+      TObject* object = std::exchange(tDispatched.Object, nullptr);
+      if (Handles_.Object(handle) == object && tDispatched.Engine == TRunningScript::Current()) return object;
+    }
+    if (TObject* object = LiveObject(handle, TRunningScript::Current())) return object;
+  }
   throw ERTE("La variable no hace referencia a un objeto");
 }
 
@@ -607,13 +625,21 @@ void TObjectBridge::Dispatch(TMethodFunc& func, int pattern, const TArgList& arg
   const TValue self = args.Count() > 0 ? args.Items(0)->Eval() : TValue();
   const TClassRef* cls = nullptr;
   bool classCall = false;
+  // Restored when the call ends, for the call this one may be inside of.
+  struct TDispatchedScope {
+    TDispatched Saved = tDispatched;
+    ~TDispatchedScope() { tDispatched = Saved; }
+  } dispatchedScope;
+  // A handle stands for an object or for a class, never both; objects are
+  // what most calls are made on, so they are looked for first.
   if (self.Kind() == TValueKind::Integer && InHandleRange(self.AsInteger())) {
     const int32_t handle = self.AsInteger();
-    if (const TClassRef* c = Handles_.RegisteredClass(handle)) {
+    if (TObject* object = LiveObject(handle, func.Engine)) {
+      cls = &object->ClassInfo();
+      tDispatched = {handle, func.Engine, object};
+    } else if (const TClassRef* c = Handles_.RegisteredClass(handle)) {
       cls = c;
       classCall = true;
-    } else if (TObject* object = LiveObject(handle, func.Engine)) {
-      cls = &object->ClassInfo();
     }
   }
   if (!cls) {
