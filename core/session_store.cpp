@@ -1,6 +1,7 @@
 #include "core/session_store.h"
 
 #include <sys/random.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -16,17 +17,48 @@ bool IsSessionId(std::string_view Id) {
   return true;
 }
 
-std::string NewSessionId() {
-  unsigned char bits[16];
-  size_t done = 0;
-  while (done < sizeof bits) {
-    ssize_t n = getrandom(bits + done, sizeof bits - done, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw Exception(std::string("No random source for session ids: ") + std::strerror(errno));
-    done += static_cast<size_t>(n);
+namespace {
+
+// Random bytes from the system's source, fetched for sixteen ids at a time:
+// every request without a session cookie gets an id, and a system call for
+// each was a measurable part of such a request. Each thread has its own
+// bytes; a process forked with some keeps none of them.
+class TRandomBits {
+public:
+  void Take(unsigned char* Out, size_t Count) {
+    if (FPid != getpid() || FUsed + Count > sizeof FBits) Refill();
+    std::memcpy(Out, FBits + FUsed, Count);
+    std::memset(FBits + FUsed, 0, Count);  // an id handed out is not kept
+    FUsed += Count;
   }
+
+private:
+  void Refill() {
+    size_t done = 0;
+    while (done < sizeof FBits) {
+      ssize_t n = getrandom(FBits + done, sizeof FBits - done, 0);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) throw Exception(std::string("No random source for session ids: ") + std::strerror(errno));
+      done += static_cast<size_t>(n);
+    }
+    FUsed = 0;
+    FPid = getpid();
+  }
+
+  unsigned char FBits[256];
+  size_t FUsed = sizeof FBits;
+  pid_t FPid = 0;
+};
+
+}  // namespace
+
+std::string NewSessionId() {
+  static thread_local TRandomBits random;
+  unsigned char bits[16];
+  random.Take(bits, sizeof bits);
   static constexpr char kHex[] = "0123456789abcdef";
   std::string id;
+  id.reserve(2 * sizeof bits);
   for (unsigned char b : bits) {
     id += kHex[b >> 4];
     id += kHex[b & 15];

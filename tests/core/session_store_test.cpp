@@ -3,6 +3,7 @@
 #include <chrono>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "core/session_store.h"
 
@@ -28,10 +29,24 @@ TEST(core_SessionStore, KnownIdsFindTheirSessionAndAnyOtherIdGetsAFreshOne) {
   }
 }
 
-TEST(core_SessionStore, IdsAreNotRepeated) {
+// Ids are made from random bytes fetched ahead, a buffer per thread: no
+// two threads, and no two refills, may hand out the same bytes.
+TEST(core_SessionStore, IdsAreNotRepeatedOnAnyThread) {
+  constexpr int kThreads = 4, kEach = 1000;
+  std::vector<std::vector<std::string>> made(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&made, t] {
+      for (int i = 0; i < kEach; ++i) made[t].push_back(NewSessionId());
+    });
+  for (std::thread& thread : threads) thread.join();
   std::set<std::string> ids;
-  for (int i = 0; i < 1000; ++i) ids.insert(NewSessionId());
-  EXPECT_EQ(ids.size(), 1000u);
+  for (const auto& some : made)
+    for (const std::string& id : some) {
+      EXPECT_TRUE(IsSessionId(id)) << id;
+      ids.insert(id);
+    }
+  EXPECT_EQ(ids.size(), size_t{kThreads * kEach});
 }
 
 TEST(core_SessionStore, IdleSessionsExpireButStayWholeForTheirHolders) {
