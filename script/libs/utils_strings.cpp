@@ -55,10 +55,9 @@ void TSetLengthfunc::Eval(int, const TArgList& args, TValue& result) {
 // Pages run this over every value they show, so the texts are read in
 // place rather than copied.
 void TStringReplaceFunc::Eval(int pattern, const TArgList& args, TValue& result) {
-  const TValue s = args.Items(0)->Eval(), old = args.Items(1)->Eval(), replacement = args.Items(2)->Eval();
   std::string room0, room1, room2;
-  const std::string_view text = ValueTextView(s, room0), from = ValueTextView(old, room1),
-                         to = ValueTextView(replacement, room2);
+  const std::string_view text = ValueTextView(args.Value(0), room0), from = ValueTextView(args.Value(1), room1),
+                         to = ValueTextView(args.Value(2), room2);
   result = TValue(pattern == 0 ? ReplaceFirst(text, from, to) : ReplaceText(text, from, to, IntegerArg(args, 3)));
 }
 
