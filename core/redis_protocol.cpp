@@ -36,10 +36,10 @@ TRedisReply Convert(const redisReply& Reply) {
   return out;
 }
 
-}  // namespace
-
 // Room for a session's load or write-back at once.
 constexpr size_t kUsualSize = 256;
+
+}  // namespace
 
 // Written here rather than by hiredis's formatter, which runs printf for
 // every word: that was a fifth of the work of a request with its session

@@ -3,8 +3,8 @@
 // have arrived so far.
 #pragma once
 
-#include <memory>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
