@@ -217,7 +217,7 @@ void TRedisConnection::Read() {
 }
 
 bool TRedisConnection::Hand(std::vector<TRedisReply>& Replies) {
-  std::vector<std::shared_ptr<TWaiter>> done;
+  std::vector<std::shared_ptr<TWaiter>>& done = FAnswered;
   bool taken = true;
   bool write = false;
   {
@@ -242,6 +242,7 @@ bool TRedisConnection::Hand(std::vector<TRedisReply>& Replies) {
   if (write) Write();
   // Outside the lock, so that a batch started from Then does not wait for it.
   for (const std::shared_ptr<TWaiter>& waiter : done) Call(waiter->Then, &waiter->Replies, {});
+  done.clear();
   return taken;
 }
 

@@ -93,6 +93,9 @@ private:
   std::string Send(const std::string& Wire);
 
   const int FSocket;  // owned; closed only after the reader has ended
+  // The batches Hand has answered, called back outside the lock: the
+  // reader's own, kept to spare an allocation each time.
+  std::vector<std::shared_ptr<TWaiter>> FAnswered;
 
   std::mutex FLock;  // guards everything below but FReader; never held while writing or calling back
   std::deque<std::shared_ptr<TWaiter>> FInFlight;  // in the order their bytes go out

@@ -3,37 +3,94 @@
 #include <hiredis.h>
 
 #include <charconv>
+#include <memory>
 #include <new>
+#include <utility>
 
 namespace tarvel {
 
 namespace {
 
-TRedisReply Convert(const redisReply& Reply) {
-  TRedisReply out;
-  switch (Reply.type) {
-    case REDIS_REPLY_STATUS:
-      out.Kind = TRedisReply::Status;
-      break;
-    case REDIS_REPLY_ERROR:
-      out.Kind = TRedisReply::Error;
-      break;
-    case REDIS_REPLY_INTEGER:
-      out.Kind = TRedisReply::Integer;
-      out.Number = Reply.integer;
-      return out;
-    case REDIS_REPLY_STRING:
-      out.Kind = TRedisReply::String;
-      break;
-    case REDIS_REPLY_ARRAY:
-      out.Kind = TRedisReply::Array;
-      for (size_t i = 0; i < Reply.elements; ++i) out.Elements.push_back(Convert(*Reply.element[i]));
-      return out;
-    default:
-      return out;
+// hiredis builds each reply through these functions, straight into our
+// form, instead of a reply tree of its own that would be copied and freed:
+// a child goes into the slot its array made for it. hiredis frees only
+// whole replies (the outermost), and takes a null object for want of
+// memory, as nothing may be thrown through it.
+TRedisReply* Placed(const redisReadTask* Task, TRedisReply&& Reply) {
+  if (Task->parent) {
+    TRedisReply& slot = static_cast<TRedisReply*>(Task->parent->obj)->Elements[static_cast<size_t>(Task->idx)];
+    slot = std::move(Reply);
+    return &slot;
   }
-  out.Text.assign(Reply.str, Reply.len);
-  return out;
+  return new TRedisReply(std::move(Reply));
+}
+
+template <class F>
+void* Built(F&& Build) noexcept {
+  try {
+    return Build();
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+void* CreateString(const redisReadTask* Task, char* Text, size_t Size) {
+  return Built([&] {
+    TRedisReply reply;
+    switch (Task->type) {
+      case REDIS_REPLY_STATUS: reply.Kind = TRedisReply::Status; break;
+      case REDIS_REPLY_ERROR: reply.Kind = TRedisReply::Error; break;
+      case REDIS_REPLY_STRING: reply.Kind = TRedisReply::String; break;
+      default: return Placed(Task, std::move(reply));  // a kind this client never asks for
+    }
+    reply.Text.assign(Text, Size);
+    return Placed(Task, std::move(reply));
+  });
+}
+
+// hiredis 1 counts elements in a size_t, earlier versions in an int.
+template <class N>
+void* CreateArray(const redisReadTask* Task, N Count) {
+  return Built([&] {
+    TRedisReply reply;
+    reply.Kind = TRedisReply::Array;
+    reply.Elements.resize(static_cast<size_t>(Count));
+    return Placed(Task, std::move(reply));
+  });
+}
+
+// CreateArray for the element count the installed hiredis uses.
+template <class N>
+constexpr auto ArrayCreator(void* (*)(const redisReadTask*, N)) {
+  return &CreateArray<N>;
+}
+
+void* CreateInteger(const redisReadTask* Task, long long Number) {
+  return Built([&] {
+    TRedisReply reply;
+    reply.Kind = TRedisReply::Integer;
+    reply.Number = Number;
+    return Placed(Task, std::move(reply));
+  });
+}
+
+void* CreateNil(const redisReadTask* Task) {
+  return Built([&] { return Placed(Task, TRedisReply()); });
+}
+
+void FreeReply(void* Reply) { delete static_cast<TRedisReply*>(Reply); }
+
+redisReplyObjectFunctions* ReplyFunctions() {
+  static redisReplyObjectFunctions functions = [] {
+    redisReplyObjectFunctions f{};
+    f.createString = CreateString;
+    f.createArray = ArrayCreator(f.createArray);
+    f.createInteger = CreateInteger;
+    f.createNil = CreateNil;
+    f.freeObject = FreeReply;
+    return f;
+  }();
+  return &functions;
 }
 
 // Room for a session's load or write-back at once.
@@ -61,7 +118,11 @@ TRedisBatch& TRedisBatch::Add(std::initializer_list<std::string_view> Words) {
 void TRedisBatch::Head(char Kind, size_t Number) {
   char text[24];
   text[0] = Kind;
-  char* end = std::to_chars(text + 1, text + sizeof text - 2, Number).ptr;
+  char* end = text + 1;
+  if (Number < 10)  // most: word counts and short words
+    *end++ = static_cast<char>('0' + Number);
+  else
+    end = std::to_chars(end, text + sizeof text - 2, Number).ptr;
   *end++ = '\r';
   *end++ = '\n';
   FWire.append(text, static_cast<size_t>(end - text));
@@ -80,7 +141,7 @@ TRedisBatch& TRedisBatch::Word(std::string_view Text) {
   return *this;
 }
 
-TRedisReplyReader::TRedisReplyReader() : FReader(redisReaderCreate()) {
+TRedisReplyReader::TRedisReplyReader() : FReader(redisReaderCreateWithFunctions(ReplyFunctions())) {
   if (!FReader) throw std::bad_alloc();
 }
 
@@ -94,9 +155,8 @@ std::optional<TRedisReply> TRedisReplyReader::Next(bool& Broken) {
   void* raw = nullptr;
   Broken = redisReaderGetReply(FReader, &raw) != REDIS_OK;
   if (Broken || !raw) return std::nullopt;
-  TRedisReply reply = Convert(*static_cast<redisReply*>(raw));
-  freeReplyObject(raw);
-  return reply;
+  std::unique_ptr<TRedisReply> reply(static_cast<TRedisReply*>(raw));
+  return std::move(*reply);
 }
 
 }  // namespace tarvel
