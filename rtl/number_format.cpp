@@ -100,7 +100,6 @@ bool ShortDigits(long double value, int most, FloatDigits& d) {
   char buf[32];
   const auto end = std::to_chars(buf, buf + sizeof buf, narrow, std::chars_format::scientific).ptr;
   const char* p = buf;
-  d.negative = std::signbit(value);
   d.digits.clear();
   for (; p < end && *p != 'e'; ++p)
     if (*p >= '0' && *p <= '9') d.digits += *p;
