@@ -47,7 +47,7 @@ void TRedisPool::Start(const TRedisBatch& Batch, TThen Then) {
     first.Why = e.what();
     return Then(first);
   }
-  connection->Start(Batch.Wire(), Batch.Count(), first.Deadline, Relay(std::move(Then), first));
+  connection->Start(Batch.Wire(), Batch.Count(), first.Deadline, TRelay{std::move(Then), std::move(first)});
 }
 
 bool TRedisPool::Queue(const TRedisBatch& Batch, TThen& Then) {
@@ -61,18 +61,19 @@ bool TRedisPool::Queue(const TRedisBatch& Batch, TThen& Then) {
     if (!hold.owns_lock() || !lane.Connection) return false;
     connection = lane.Connection;
   }
-  TRedisConnection::TThen relay = Relay(Then, first);
-  return connection->Queue(Batch.Wire(), Batch.Count(), first.Deadline, relay);
+  const TClock::time_point deadline = first.Deadline;
+  TRedisConnection::TThen relay = TRelay{std::move(Then), std::move(first)};
+  if (connection->Queue(Batch.Wire(), Batch.Count(), deadline, relay)) return true;
+  Then = std::move(relay.target<TRelay>()->Then);  // refused: the caller's again
+  return false;
 }
 
-TRedisConnection::TThen TRedisPool::Relay(TThen Then, const TOutcome& First) {
-  return [Then = std::move(Then), First](std::vector<TRedisReply>* Replies, const std::string& Why) {
-    TOutcome outcome = First;
-    outcome.Failed = !Replies;
-    outcome.Why = Why;
-    if (Replies) outcome.Replies = std::move(*Replies);
-    Then(outcome);
-  };
+void TRedisPool::TRelay::operator()(std::vector<TRedisReply>* Replies, const std::string& Why) {
+  TOutcome outcome = First;
+  outcome.Failed = !Replies;
+  outcome.Why = Why;
+  if (Replies) outcome.Replies = std::move(*Replies);
+  Then(outcome);
 }
 
 std::shared_ptr<TRedisConnection> TRedisPool::Connected(TLane& Lane) {

@@ -81,8 +81,13 @@ private:
   };
 
   std::shared_ptr<TRedisConnection> Connected(TLane& Lane);
-  // The connection's reply to the first try of a batch, for Then.
-  static TRedisConnection::TThen Relay(TThen Then, const TOutcome& First);
+  // The connection's reply to the first try of a batch, for Then. A type
+  // of its own, so that Queue can take Then back out of a refused batch.
+  struct TRelay {
+    TThen Then;
+    TOutcome First;
+    void operator()(std::vector<TRedisReply>* Replies, const std::string& Why);
+  };
   TOutcome FirstTry();
 
   const TRedisSettings FSettings;
