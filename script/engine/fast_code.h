@@ -13,9 +13,15 @@
 // guard: the variables it reads with the types it was built for. While the
 // guard holds, every call in the segment would choose the pattern the
 // segment was built for; when it fails, the segment is built again, or the
-// statement runs through the tree. A segment holds no generic call, so
-// nothing inside it can change a variable's type while it runs; a
-// statement with one runs through the tree as a whole.
+// statement runs through the tree.
+//
+// Calls of host methods run inside segments too (HostCall). Host code
+// cannot reach the script's variables, but it is code of its own, so a
+// segment stays careful after one: whatever runs later reads a variable
+// no sooner than the tree would, an instruction built for a variable's
+// type does not follow a host call, and a later host call looks at its
+// variables' types again, leaving itself to the tree if they moved. Any
+// other generic call leaves its statement to the tree as a whole.
 //
 // Messages keep their text and place: every instruction that can fail
 // knows the tree node the tree would have reported at.
@@ -48,7 +54,7 @@ class TDataItem;
   X(LtSS) X(GtSS) X(LeSS) X(GeSS) X(EqSS) X(NeSS)                                               \
   X(JoinSS)   /* "+" of two strings */                                                          \
   X(LengthS)  /* length of a string */                                                          \
-  X(ValueCall) /* any function of values: Fn on A, B, C, then the result check */               \
+  X(ValueCall) /* any function of values: Fn on A, B, C, D, then the result check */               \
   X(ArrCheck)  /* an array element's item is an array of as many dimensions as indexes */       \
   X(ArrGet)    /* Dst := element at the indexes Operands[First..First+Count) */                 \
   X(Store)     /* Item := A through the assignment rules */                                     \
@@ -56,7 +62,8 @@ class TDataItem;
   X(Append)    /* Item's text += A, in place */                                                 \
   X(ArrStore)  /* the array element node Target takes A (its indexes run in the tree) */        \
   X(IncI)      /* integer Item += A (or -= A) */                                                \
-  X(SendOut)   /* the texts of Operands[First..First+Count) to the active output (+ CR LF) */
+  X(SendOut)   /* the texts of Operands[First..First+Count) to the active output (+ CR LF) */  \
+  X(HostCall)  /* the host method call Calls[First] into Dst */
 
 enum class TFastOp : uint8_t {
 #define TARVEL_FAST_OP_ENUM(name) name,
@@ -73,10 +80,32 @@ struct TFastInstr {
   const TValue* A = nullptr;        // operands: a constant's value, a variable's value, a register
   const TValue* B = nullptr;
   const TValue* C = nullptr;
+  const TValue* D = nullptr;
   const TExpr* Node = nullptr;      // where a failure is reported (not owned)
   TDataItem* Item = nullptr;        // not owned
   TExpr* Target = nullptr;          // ArrStore: the element node (not owned)
   TValueOp Fn = nullptr;            // ValueCall
+};
+
+// A host method call in a segment: the argument list its function
+// receives, as the call node would hand it over (constants as they are,
+// every other argument evaluated into a constant node of its own).
+struct TFastCall {
+  struct TFill {
+    TConstExpr* Slot;     // in Slots
+    const TValue* From;   // a constant's or a variable's value
+    TValue* Reg;          // or a register, read by this call alone: its value is moved
+  };
+  TFuncExpr* Node = nullptr;  // not owned
+  int Pattern = -1;
+  TArgList Args;
+  std::vector<std::unique_ptr<TConstExpr>> Slots;
+  std::vector<TFill> Fills;
+  // The variables among the arguments, with the types the pattern was
+  // chosen for, when an earlier host call in the segment ran first. All
+  // the arguments are then variables or constants, and the node itself
+  // runs when a type has moved.
+  std::vector<std::pair<TDataItem*, TTypeCode>> Recheck;
 };
 
 // A statement or a condition in its fast form.
@@ -92,6 +121,7 @@ struct TFastSegment {
   std::vector<std::pair<TDataItem*, TTypeCode>> Guards;
   bool Bridged = false;
   bool Built = false;
+  bool Busy = false;  // running: a run that would start again inside it takes the tree
   int Builds = 0;  // after a few rebuilds the statement stays with the tree
 
   // Consecutive Send and SendLn statements run as one segment: a page's
@@ -105,6 +135,7 @@ struct TFastSegment {
   std::vector<std::unique_ptr<TFastSegment>> Parts;
 
   std::vector<TFastInstr> Code;
+  std::vector<TFastCall> Calls;          // the host calls' argument lists
   std::vector<TValue> Regs;              // never resized once built: instructions point into it
   std::vector<const TValue*> Operands;   // operand lists of ArrGet and SendOut
   const TValue* Result = nullptr;        // a condition's value after a run of the instructions

@@ -106,7 +106,7 @@ private:
       return;
     }
     if (Is<TSetFunc>(node) || Is<TSendFunc>(node) || Is<TSendLnFunc>(node) || Is<TIncFunc>(node) ||
-        Is<TDecFunc>(node)) {
+        Is<TDecFunc>(node) || (node.Func && node.Func->HostCallable())) {
       Emit({.Op = TCtrlOp::Stmt, .Seg = Segment(TFastSegment::TKind::Statement, node, nullptr), .Node = &node});
       return;
     }

@@ -76,6 +76,7 @@ public:
   // Whether the segment's guard holds, building it again when not; false
   // leaves the statement to the tree.
   static bool Ready(TWebScript& engine, TFastSegment& s) {
+    if (s.Busy) return false;
     if (s.Built && s.Bridged == engine.Bridged()) {
       bool holds = true;
       for (const auto& [item, type] : s.Guards) holds &= item->Type == type;
@@ -88,6 +89,11 @@ public:
     const TFastInstr* const begin = S_.Code.data();
     const TFastInstr* ip = begin;
     const TFastInstr* const end = ip + S_.Code.size();
+    struct TBusy {
+      TFastSegment& S;
+      explicit TBusy(TFastSegment& s) : S(s) { S.Busy = true; }
+      ~TBusy() { S.Busy = false; }
+    } busy(S_);
     try {
       for (; ip != end; ++ip) Step(*ip);
     } catch (...) {
@@ -184,7 +190,7 @@ private:
         return;
       }
       case O::ValueCall: {
-        TValueArgs args{{i.A, i.B, i.C}};
+        TValueArgs args{{i.A, i.B, i.C, i.D}};
         i.Dst->Clear();
         i.Fn(args, *i.Dst);
         static_cast<const TFuncExpr*>(i.Node)->Func->CheckResult(*i.Dst, Bridged_);
@@ -216,7 +222,32 @@ private:
         return;
       }
       case O::SendOut: return SendOut(i);
+      case O::HostCall: return HostCall(S_.Calls[i.First], *i.Dst);
     }
+  }
+
+  void HostCall(TFastCall& call, TValue& result) {
+    TFuncExpr& node = *call.Node;
+    // Host code ran since the segment was built: it may have written the
+    // output, or switched it.
+    Out_ = nullptr;
+    for (const auto& [item, type] : call.Recheck)
+      if (item->Type != type) return node.EvalInto(result);  // the tree chooses again
+    // The arguments let go when the call ends, as a call node's frame lets
+    // them go: large texts and arrays are not kept alive.
+    struct TRelease {
+      TFastCall& Call;
+      ~TRelease() {
+        for (const TFastCall::TFill& f : Call.Fills)
+          if (f.Slot->Value.Kind() == TValueKind::String || f.Slot->Value.IsArray()) f.Slot->Value.Clear();
+      }
+    } release{call};
+    for (const TFastCall::TFill& f : call.Fills)
+      f.Slot->Value = f.Reg ? std::move(*f.Reg) : *f.From;
+    Engine_.BeforeCall(node);
+    result.Clear();
+    node.Func->Eval(call.Pattern, call.Args, result);
+    node.Func->CheckResult(result, Bridged_);
   }
 
   void GetElement(const TFastInstr& i) {
@@ -253,8 +284,8 @@ private:
     }
   }
 
-  // The active output, looked up once a run: nothing in a segment can
-  // switch it.
+  // The active output, looked up once a run and again after each host
+  // call: nothing else in a segment can switch it.
   std::string& Output() {
     if (!Out_) Out_ = &Engine_.OutputText(Engine_.ActiveOutputIndex());
     return *Out_;

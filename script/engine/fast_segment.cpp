@@ -5,9 +5,10 @@
 // node would (call_patterns.h), from the same argument types; the guard
 // keeps the types of every variable the choices read. A call becomes a
 // typed instruction where the kinds of its operands are known, else a call
-// of the function's value operation. Anything else (a function that is no
-// function of values, an argument passed as VAR or FUNC, an undefined
-// variable) leaves the statement to the tree.
+// of the function's value operation, a host method a host call. Anything
+// else (any other function, an argument passed as VAR or FUNC, an
+// undefined variable) leaves the statement to the tree, as does an order
+// that a host call would make unsafe (fast_code.h).
 #include <typeinfo>
 
 #include "script/engine/builtins.h"
@@ -27,6 +28,10 @@ struct TOperand {
   const TValue* Value = nullptr;
   TKnown Kind = TKnown::Unknown;
   TValue* Reg = nullptr;  // the register that holds it, if any: its value may be moved away
+  // A variable read in place, and how many host calls the segment had made
+  // when the tree would have read it.
+  TDataItem* Var = nullptr;
+  int CallsBefore = 0;
 };
 
 TKnown KnownOfKind(TValueKind k) {
@@ -123,11 +128,13 @@ TTyped ChooseTyped(const TFunction& f, int pattern, int n, const TOperand* ops) 
 
 class TSegmentBuilder {
 public:
-  TSegmentBuilder(const TWebScript& engine, TFastSegment& segment) : S_(segment), Bridged_(engine.Bridged()) {}
+  TSegmentBuilder(TWebScript& engine, TFastSegment& segment)
+      : Engine_(engine), S_(segment), Bridged_(engine.Bridged()) {}
 
   bool Build() {
     S_.Guards.clear();
     S_.Code.clear();
+    S_.Calls.clear();
     S_.Operands.clear();
     S_.Regs.clear();
     S_.Starts.clear();
@@ -151,6 +158,8 @@ public:
     if (Is<TSetFunc>(f)) return Set(*S_.Node);
     if (Is<TSendFunc>(f) || Is<TSendLnFunc>(f)) return Send(*S_.Node, Is<TSendLnFunc>(f));
     if (Is<TIncFunc>(f) || Is<TDecFunc>(f)) return Step(*S_.Node, Is<TDecFunc>(f));
+    TOperand ignored;
+    if (f.HostCallable()) return Call(*S_.Node, ignored);
     return false;
   }
 
@@ -219,6 +228,8 @@ private:
         // Read in place: nothing in a segment writes a variable before
         // its last instruction.
         out = {&item->Value, (item->Type & tcArray) ? TKnown::Unknown : KnownOfType(item->Type)};
+        out.Var = item;
+        out.CallsBefore = Calls_;
         return true;
       }
       case TExprKind::Array: return Element(static_cast<TArrayExpr&>(e), out);
@@ -231,7 +242,7 @@ private:
   bool Element(TArrayExpr& node, TOperand& out) {
     TDataItem* item = node.Item;
     const int n = node.IndexCount();
-    if (!Guard(item) || (item->Type & tcArray) == 0 || n > kMaxIndexes) return false;
+    if (Calls_ > 0 || !Guard(item) || (item->Type & tcArray) == 0 || n > kMaxIndexes) return false;
     // The shape is checked before the indexes run, as the node does.
     TFastInstr& check = Emit(TFastOp::ArrCheck, node);
     check.Item = item;
@@ -239,6 +250,8 @@ private:
     TOperand indexes[kMaxIndexes];
     for (int i = 0; i < n; ++i)
       if (!Expr(*node.Index(i), indexes[i])) return false;
+    // A host call among the indexes: the element is read after it.
+    if (Calls_ > 0) return false;
     TValue* dst = NewReg();
     if (!dst) return false;
     TFastInstr& get = Emit(TFastOp::ArrGet, node);
@@ -254,15 +267,19 @@ private:
   bool Call(TFuncExpr& node, TOperand& out) {
     const int pattern = EvaluatedPattern(node);
     const int n = node.ArgCount();
-    if (pattern < 0 || n > TValueArgs::kMax) return false;
+    if (pattern < 0) return false;
     TValueOp fn = node.Func->ValueOp(pattern);
     // length of a text is a function of its value too (of an array it
     // takes the variable).
     const bool length = Is<TLengthFunc>(*node.Func) && pattern == 1;
-    if (!fn && !length) return false;
+    if (!fn && !length) return node.Func->HostCallable() && HostCall(node, pattern, out);
+    if (n > TValueArgs::kMax) return false;
     TOperand ops[TValueArgs::kMax];
     for (int i = 0; i < n; ++i)
       if (!Expr(*node.Arg(i), ops[i])) return false;
+    // Built for the variables' types, which a host call may have moved.
+    for (int i = 0; i < n; ++i)
+      if (ops[i].Var && Calls_ > 0) return false;
     TValue* dst = NewReg();
     if (!dst) return false;
     TTyped typed = length ? TTyped{TFastOp::LengthS, TKnown::Integer} : ChooseTyped(*node.Func, pattern, n, ops);
@@ -271,8 +288,50 @@ private:
     i.A = ops[0].Value;
     i.B = ops[1].Value;
     i.C = ops[2].Value;
+    i.D = ops[3].Value;
     i.Fn = fn;
     out = {dst, typed.Result, dst};
+    return true;
+  }
+
+  // A host method's call: its arguments as the call node hands them over,
+  // each variable read no sooner than the tree would read it.
+  bool HostCall(TFuncExpr& node, int pattern, TOperand& out) {
+    TFastCall call;
+    call.Node = &node;
+    call.Pattern = pattern;
+    std::vector<TOperand> vars;
+    bool simple = true;  // variables and constants only: the node can run itself again
+    for (int a = 0; a < node.ArgCount(); ++a) {
+      TExpr& e = *node.Arg(a);
+      TOperand v;
+      if (!Expr(e, v)) return false;
+      if (e.Kind() == TExprKind::Const) {
+        call.Args.Add(&e);
+        continue;
+      }
+      simple &= e.Kind() == TExprKind::Var;
+      if (v.Var) vars.push_back(v);
+      auto slot = std::make_unique<TConstExpr>(&Engine_, TValue(), e.Pos);
+      call.Fills.push_back({slot.get(), v.Value, v.Reg});
+      call.Args.Add(slot.get());
+      call.Slots.push_back(std::move(slot));
+    }
+    // After a host call (before this one, or among its arguments), the
+    // variables must be arguments of their own, read when the call runs
+    // with the types they have then.
+    if (Calls_ > 0 && !vars.empty()) {
+      if (!simple) return false;
+      for (const TOperand& v : vars) call.Recheck.emplace_back(v.Var, v.Var->Type);
+    }
+    TValue* dst = NewReg();
+    if (!dst) return false;
+    TFastInstr& i = Emit(TFastOp::HostCall, node);
+    i.Dst = dst;
+    i.First = static_cast<uint32_t>(S_.Calls.size());
+    S_.Calls.push_back(std::move(call));
+    ++Calls_;
+    out = {dst, KnownOfType(node.ResultType), dst};
     return true;
   }
 
@@ -296,7 +355,9 @@ private:
     TOperand v;
     if (!Expr(*node.Arg(1), v)) return false;
     const TKnown kind = KnownOfType(item->Type);
-    const bool same = plain && kind != TKnown::Unknown && v.Kind == kind && !(Bridged_ && kind == TKnown::Integer);
+    // After a host call, the variable's kind is the assignment's to check.
+    const bool same = plain && kind != TKnown::Unknown && v.Kind == kind && !(Bridged_ && kind == TKnown::Integer) &&
+                      Calls_ == 0;
     TFastInstr& i = Emit(same ? TFastOp::StoreSame : TFastOp::Store, node);
     i.Item = item;
     i.Target = &target;
@@ -318,7 +379,7 @@ private:
     auto& add = static_cast<TFuncExpr&>(*set.Arg(1));
     if (EvaluatedPattern(add) != 1 || !Guard(item)) return false;
     TOperand tail;
-    if (!Expr(*add.Arg(1), tail)) return false;
+    if (!Expr(*add.Arg(1), tail) || Calls_ > 0) return false;
     TFastInstr& i = Emit(TFastOp::Append, add);
     i.Item = item;
     i.A = tail.Value;
@@ -328,11 +389,16 @@ private:
   bool Send(TFuncExpr& node, bool newLine) {
     if (EvaluatedPattern(node) != 0) return false;
     std::vector<const TValue*> values;
+    std::vector<int> read;
     for (int a = 0; a < node.ArgCount(); ++a) {
       TOperand v;
       if (!Expr(*node.Arg(a), v)) return false;
       values.push_back(v.Value);
+      if (v.Var) read.push_back(v.CallsBefore);
     }
+    // Texts are written when the statement's last argument is known.
+    for (int callsBefore : read)
+      if (callsBefore != Calls_) return false;
     TFastInstr& i = Emit(TFastOp::SendOut, node);
     i.Flag = newLine;
     i.First = static_cast<uint32_t>(S_.Operands.size());
@@ -350,7 +416,7 @@ private:
     if (pattern < 0) return false;
     TOperand by{&kOne, TKnown::Integer};
     if (pattern == 1 && !Expr(*node.Arg(1), by)) return false;
-    if (by.Kind != TKnown::Integer) return false;
+    if (by.Kind != TKnown::Integer || Calls_ > 0) return false;
     TFastInstr& i = Emit(TFastOp::IncI, node);
     i.Item = item;
     i.A = by.Value;
@@ -360,8 +426,10 @@ private:
 
   static inline const TValue kOne{int32_t{1}};
 
+  TWebScript& Engine_;
   TFastSegment& S_;
   const bool Bridged_;
+  int Calls_ = 0;  // host calls emitted so far
 };
 
 }  // namespace

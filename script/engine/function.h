@@ -33,7 +33,7 @@ using TModuleHandle = void*;
 
 // The argument values of a call, in order, wherever they live.
 struct TValueArgs {
-  static constexpr int kMax = 3;
+  static constexpr int kMax = 4;
   const TValue& operator[](int i) const { return *Items[i]; }
   const TValue* Items[kMax];
 };
@@ -58,6 +58,11 @@ public:
   // simple enough uses it and spares building the argument list. Null (the
   // default): calls always go through Eval.
   virtual TValueOp ValueOp(int pattern) const { return nullptr; }
+  // Whether the function is host code that the fast form may call from
+  // inside a segment (fast_code.h): it takes its arguments evaluated, and
+  // no variable of the calling script and none of its code is within its
+  // reach (scripts it runs run in engines of their own).
+  virtual bool HostCallable() const { return false; }
 
   // Raises ERTE "Function %s returns type %s instead of %s" unless the
   // result is empty or shares a base type with ResultType. bridged: as

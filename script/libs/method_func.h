@@ -21,6 +21,9 @@ public:
   void Eval(int pattern, const TArgList& args, TValue& result) override;
   // Evaluates the plain function this one stands in for; there is none here.
   virtual void EvalStoodIn(int pattern, const TArgList& args, TValue& result);
+  // Host methods, properties and constructors; their events run in
+  // engines of their own.
+  bool HostCallable() const override { return true; }
 
   // The bridge's memory of this function's last dispatches, one per class
   // (a field's AsString meets a few field classes). Only the engine's own
@@ -39,6 +42,8 @@ public:
   // The engine's ordinary call of the plain function: its own patterns,
   // evaluation and result check.
   void EvalStoodIn(int pattern, const TArgList& args, TValue& result) override;
+  // The plain function behind it may be anything.
+  bool HostCallable() const override { return false; }
   std::unique_ptr<TFunction> ReleaseWrapped(const TFunction* wrapped) override;
 
   TFunction* Wrapped() const { return Wrapped_.get(); }

@@ -54,11 +54,17 @@ void TSetLengthfunc::Eval(int, const TArgList& args, TValue& result) {
 // Pattern 0 has no mode: the first occurrence, case-sensitive.
 // Pages run this over every value they show, so the texts are read in
 // place rather than copied.
-void TStringReplaceFunc::Eval(int pattern, const TArgList& args, TValue& result) {
-  std::string room0, room1, room2;
-  const std::string_view text = ValueTextView(args.Value(0), room0), from = ValueTextView(args.Value(1), room1),
-                         to = ValueTextView(args.Value(2), room2);
-  result = TValue(pattern == 0 ? ReplaceFirst(text, from, to) : ReplaceText(text, from, to, IntegerArg(args, 3)));
+TValueOp TStringReplaceFunc::ValueOp(int pattern) const {
+  if (pattern == 0)
+    return [](const TValueArgs& a, TValue& result) {
+      std::string room0, room1, room2;
+      result = TValue(ReplaceFirst(ValueTextView(a[0], room0), ValueTextView(a[1], room1), ValueTextView(a[2], room2)));
+    };
+  return [](const TValueArgs& a, TValue& result) {
+    std::string room0, room1, room2;
+    result = TValue(ReplaceText(ValueTextView(a[0], room0), ValueTextView(a[1], room1), ValueTextView(a[2], room2),
+                                IntegerOf(a[3])));
+  };
 }
 
 TValueOp TUpperCaseFunc::ValueOp(int) const { return TextOp<UpperCase>; }

@@ -112,6 +112,29 @@ void TwiceGadget(TMethodFunc&, int, const TArgList& args, TValue& result) {
 
 void TwiceSub(TMethodFunc&, int, const TArgList&, TValue& result) { result = TValue(-1); }
 
+// Host code that reaches into the calling engine, which host methods do
+// not do: the variable named by argument 1 becomes the text 'moved'.
+// Gives an empty text.
+void Retype(TMethodFunc& func, int, const TArgList& args, TValue& result) {
+  func.Engine->SetDataItem(ValueToText(args.Value(1)), std::string("moved"));
+  result = TValue(std::string());
+}
+
+// The pattern the call chose: 0 for an integer argument, 1 for a text.
+void PatternOf(TMethodFunc&, int pattern, const TArgList&, TValue& result) { result = TValue(pattern); }
+
+// Makes a new output the active one and gives an empty text.
+void Divert(TMethodFunc& func, int, const TArgList&, TValue& result) {
+  func.Engine->SetActiveOutput(func.Engine->AddOutput());
+  result = TValue(std::string());
+}
+
+// Writes "!" to the calling engine's output and gives an empty text.
+void Shout(TMethodFunc& func, int, const TArgList&, TValue& result) {
+  func.Engine->Send("!");
+  result = TValue(std::string());
+}
+
 }  // namespace
 
 void TGadgetWrapper::RegisterClasses() {
@@ -124,6 +147,11 @@ void TGadgetWrapper::RegisterClasses() {
   b.RegisterFunction(TGadget::ClassType(), "Twice", &TwiceGadget, {tcObject, tcInteger}, tcInteger);
   b.RegisterFunction(TSubGadget::ClassType(), "Twice", &TwiceSub, {tcObject, tcFloat}, tcInteger);
   b.RegisterFunction(TGadget::ClassType(), "Make", &TwiceSub, {tcClass}, tcInteger);
+  b.RegisterFunction(TGadget::ClassType(), "Retype", &Retype, {tcObject, tcString}, tcString);
+  b.RegisterFunction(TGadget::ClassType(), "PatternOf", &PatternOf, {tcObject, tcInteger}, tcInteger);
+  b.RegisterFunction(TGadget::ClassType(), "PatternOf", &PatternOf, {tcObject, tcString}, tcInteger);
+  b.RegisterFunction(TGadget::ClassType(), "Shout", &Shout, {tcObject}, tcString);
+  b.RegisterFunction(TGadget::ClassType(), "Divert", &Divert, {tcObject}, tcString);
   b.RegisterConstructor(TNote::ClassType(), "Create", &ComponentCreation, {tcClass, tcObject});
   b.RegisterConstructor(TPlain::ClassType(), "Create", &ComponentCreation, {tcClass, tcObject});
 }

@@ -110,7 +110,8 @@ public:
 // Registers the family (and a few methods of its own) when its manager
 // asks: TGadget, TSubGadget, TNote, TPlain; "Fire" raises OnChange;
 // "Insert" (an OBJECT result) and "Delete" (sets Tag to 7) share the
-// utility functions' names.
+// utility functions' names; "Retype", "PatternOf", "Shout" and "Divert" let tests
+// watch the order of host calls (object_fast_form_test.cpp).
 class TGadgetWrapper : public TClassWrapper {
 public:
   using TClassWrapper::TClassWrapper;
