@@ -88,9 +88,9 @@ int32_t AnsiCompareText(std::string_view a, std::string_view b) {
 
 namespace {
 
-std::string Replace(std::string_view s, std::string_view old, std::string_view replacement, bool all,
-                    bool ignoreCase) {
-  if (old.empty()) return std::string(s);
+std::optional<std::string> Replace(std::string_view s, std::string_view old, std::string_view replacement, bool all,
+                                   bool ignoreCase) {
+  if (old.empty()) return std::nullopt;
   // Without case the search runs on upper-case copies; positions are the same.
   std::string upperHay, upperNeedle;
   std::string_view hay = s, needle = old;
@@ -101,23 +101,25 @@ std::string Replace(std::string_view s, std::string_view old, std::string_view r
     needle = upperNeedle;
   }
   size_t from = 0, at = hay.find(needle);
-  if (at == std::string_view::npos) return std::string(s);
+  if (at == std::string_view::npos) return std::nullopt;
   std::string out;
   out.reserve(s.size() + (replacement.size() > old.size() ? 4 * (replacement.size() - old.size()) : 0));
   do {
     out.append(s.substr(from, at - from)).append(replacement);
     from = at + needle.size();
   } while (all && (at = hay.find(needle, from)) != std::string_view::npos);
-  return out.append(s.substr(from));
+  out.append(s.substr(from));
+  return out;
 }
 
 }  // namespace
 
-std::string ReplaceFirst(std::string_view s, std::string_view old, std::string_view replacement) {
+std::optional<std::string> ReplaceFirst(std::string_view s, std::string_view old, std::string_view replacement) {
   return Replace(s, old, replacement, false, false);
 }
 
-std::string ReplaceText(std::string_view s, std::string_view old, std::string_view replacement, int32_t mode) {
+std::optional<std::string> ReplaceText(std::string_view s, std::string_view old, std::string_view replacement,
+                                       int32_t mode) {
   switch (mode) {
     case rfAllIgnoreCase: return Replace(s, old, replacement, true, true);
     case rfReplaceAll: return Replace(s, old, replacement, true, false);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -42,10 +43,13 @@ inline constexpr int32_t rfIgnoreCase = 2;
 
 // Replaces the first or every occurrence of old in s, with or without
 // regard to case (by the locale's letters). Scanning goes on after each
-// replacement, so inserted text is never searched again. An empty old
-// replaces nothing. Raises "Invalid arg. (<mode>)" for an unknown mode.
-std::string ReplaceText(std::string_view s, std::string_view old, std::string_view replacement, int32_t mode);
+// replacement, so inserted text is never searched again. Gives nothing
+// when there is nothing to replace (old does not occur, or is empty): the
+// caller keeps the text it has. Raises "Invalid arg. (<mode>)" for an
+// unknown mode.
+std::optional<std::string> ReplaceText(std::string_view s, std::string_view old, std::string_view replacement,
+                                       int32_t mode);
 // The three-argument form: the first occurrence, case-sensitive.
-std::string ReplaceFirst(std::string_view s, std::string_view old, std::string_view replacement);
+std::optional<std::string> ReplaceFirst(std::string_view s, std::string_view old, std::string_view replacement);
 
 }  // namespace tarvel

@@ -24,6 +24,16 @@ void CompareOp(const TValueArgs& a, TValue& result) {
   result = TValue(Compare(ValueTextView(a[0], room0), ValueTextView(a[1], room1)));
 }
 
+// The result of a replacement in value (whose text is text): the new
+// text, or the value itself when nothing was replaced.
+void Replaced(const TValue& value, std::string_view text, std::optional<std::string> changed, TValue& result) {
+  if (changed) {
+    result = TValue(std::move(*changed));
+  } else {
+    result = value.Kind() == TValueKind::String ? value : TValue(std::string(text));
+  }
+}
+
 }  // namespace
 
 void TInsertFunc::Eval(int, const TArgList& args, TValue& result) {
@@ -53,17 +63,20 @@ void TSetLengthfunc::Eval(int, const TArgList& args, TValue& result) {
 
 // Pattern 0 has no mode: the first occurrence, case-sensitive.
 // Pages run this over every value they show, so the texts are read in
-// place rather than copied.
+// place rather than copied, and a text with nothing to replace (the
+// common case when escaping) is handed back as it is.
 TValueOp TStringReplaceFunc::ValueOp(int pattern) const {
   if (pattern == 0)
     return [](const TValueArgs& a, TValue& result) {
       std::string room0, room1, room2;
-      result = TValue(ReplaceFirst(ValueTextView(a[0], room0), ValueTextView(a[1], room1), ValueTextView(a[2], room2)));
+      const std::string_view text = ValueTextView(a[0], room0);
+      Replaced(a[0], text, ReplaceFirst(text, ValueTextView(a[1], room1), ValueTextView(a[2], room2)), result);
     };
   return [](const TValueArgs& a, TValue& result) {
     std::string room0, room1, room2;
-    result = TValue(ReplaceText(ValueTextView(a[0], room0), ValueTextView(a[1], room1), ValueTextView(a[2], room2),
-                                IntegerOf(a[3])));
+    const std::string_view text = ValueTextView(a[0], room0);
+    Replaced(a[0], text,
+             ReplaceText(text, ValueTextView(a[1], room1), ValueTextView(a[2], room2), IntegerOf(a[3])), result);
   };
 }
 

@@ -61,6 +61,10 @@ TEST_F(UtilsText, StringReplaceModes) {
          {"Send(StringReplace('ab', 'abc', '-', rfReplaceAll))", "ab"},
          {"Send(StringReplace('a-b', 'a-b', '', rfReplaceAll))", ""},
          {"Send(StringReplace('xaby', 'aby', '.', rfReplaceAll))", "x."},
+         // nothing to replace: the same text, and appending to it leaves the source alone
+         {"s := 'abc'; t := StringReplace(s, 'x', '-', rfReplaceAll); t := t + '!'; Send(s, t)", "abcabc!"},
+         {"Send(StringReplace('abc', 'X', '-', rfAllIgnoreCase), StringReplace('abc', 'd', '-'))", "abcabc"},
+         {"Send(StringReplace('abc', 'x', '-', 5))", "! Invalid arg. (5)"},
          {"Send(StringReplace('aXbx', 'x', '-', 5))", "! Invalid arg. (5)"},
          {"Send(StringReplace('aXbx', 'x', '-', -1))", "! Invalid arg. (-1)"}});
 }
