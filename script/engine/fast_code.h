@@ -16,8 +16,8 @@
 // statement runs through the tree.
 //
 // Calls of host methods run inside segments too (HostCall). Host code
-// cannot reach the script's variables, but it is code of its own, so a
-// segment stays careful after one: whatever runs later reads a variable
+// leaves the script's variables alone as a rule, but it is code of its
+// own, so a segment stays careful after one: whatever runs later reads a variable
 // no sooner than the tree would, an instruction built for a variable's
 // type does not follow a host call, and a later host call looks at its
 // variables' types again, leaving itself to the tree if they moved. Any
@@ -54,7 +54,7 @@ class TDataItem;
   X(LtSS) X(GtSS) X(LeSS) X(GeSS) X(EqSS) X(NeSS)                                               \
   X(JoinSS)   /* "+" of two strings */                                                          \
   X(LengthS)  /* length of a string */                                                          \
-  X(ValueCall) /* any function of values: Fn on A, B, C, D, then the result check */               \
+  X(ValueCall) /* any function of values: Fn on A, B, C, D, then the result check */            \
   X(ArrCheck)  /* an array element's item is an array of as many dimensions as indexes */       \
   X(ArrGet)    /* Dst := element at the indexes Operands[First..First+Count) */                 \
   X(Store)     /* Item := A through the assignment rules */                                     \
@@ -62,7 +62,7 @@ class TDataItem;
   X(Append)    /* Item's text += A, in place */                                                 \
   X(ArrStore)  /* the array element node Target takes A (its indexes run in the tree) */        \
   X(IncI)      /* integer Item += A (or -= A) */                                                \
-  X(SendOut)   /* the texts of Operands[First..First+Count) to the active output (+ CR LF) */  \
+  X(SendOut)   /* the texts of Operands[First..First+Count) to the active output (+ CR LF) */   \
   X(HostCall)  /* the host method call Calls[First] into Dst */
 
 enum class TFastOp : uint8_t {

@@ -59,9 +59,9 @@ public:
   // default): calls always go through Eval.
   virtual TValueOp ValueOp(int pattern) const { return nullptr; }
   // Whether the function is host code that the fast form may call from
-  // inside a segment (fast_code.h): it takes its arguments evaluated, and
-  // no variable of the calling script and none of its code is within its
-  // reach (scripts it runs run in engines of their own).
+  // inside a segment (fast_code.h): it takes its arguments evaluated and,
+  // as a rule, leaves the calling script's variables and code alone
+  // (scripts it runs run in engines of their own).
   virtual bool HostCallable() const { return false; }
 
   // Raises ERTE "Function %s returns type %s instead of %s" unless the

@@ -89,7 +89,7 @@ TEST_F(ObjectFastForm, PagesWithHostCallsRunAsInTheTree) {
   const std::string start = "G := TGadget.Create(Page); Count(G, 3); I := 2; T := 'x';\n";
   struct TCase {
     std::string Page;
-    int MinHostCalls;  // in segments, at least
+    int MinHostCalls;  // in segments, at least (the start has one)
   } cases[] = {
       // The items page's shape: a loop over rows, fields read into
       // variables, replaced texts and one output statement per row.
@@ -104,19 +104,19 @@ TEST_F(ObjectFastForm, PagesWithHostCallsRunAsInTheTree) {
        "  Rows.Next;\n"
        "end;\n"
        "Send(Rows.RecordCount, ' rows');",
-       8},
-      {start + "N := Twice(G, I) + 1; Send(N, ' ', Twice(G, Twice(G, 5)), ' ', Count(G) * I)", 3},
-      {start + "if Count(G) > I then Send('more') else Send('less'); Count(G, 1);"
+       12},
+      {"N := Twice(G, I) + 1; Send(N, ' ', Twice(G, Twice(G, 5)), ' ', Count(G) * I)", 2},
+      {"if Count(G) > I then Send('more') else Send('less'); Count(G, 1);"
                "while Count(G) < 4 do Count(G, Count(G) + 1); Send(Count(G))",
-       3},
+       4},
       // A variable read before a host call of the same statement: the
       // statement stays with the tree, which reads it first.
-      {start + "N := I + Twice(G, I); Send(T, Caption(G), T); Send(Length(T) + Count(G))", 0},
+      {"N := I + Twice(G, I); Send(T, Caption(G), T); Send(Length(T) + Count(G))", 0},
       // Failures at the host call's place, in an assignment, an output
       // group and a condition.
-      {start + "X := 5; N := Twice(X, 2); Send('not reached')", 0},
-      {start + "Send('a'); Send(Count(G)); Send(Twice(I, 1)); Send('not reached')", 0},
-      {start + "G.Free; while Count(G) > 0 do Send('not reached')", 0},
+      {"X := 5; N := Twice(X, 2); Send('not reached')", 0},
+      {"Send('a'); Send(Count(G)); Send(Twice(I, 1)); Send('not reached')", 0},
+      {"G.Free; while Count(G) > 0 do Send('not reached')", 0},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Page);
