@@ -17,11 +17,13 @@
 //
 // Calls of host methods run inside segments too (HostCall). Host code
 // leaves the script's variables alone as a rule, but it is code of its
-// own, so a segment stays careful after one: whatever runs later reads a variable
-// no sooner than the tree would, an instruction built for a variable's
-// type does not follow a host call, and a later host call looks at its
-// variables' types again, leaving itself to the tree if they moved. Any
-// other generic call leaves its statement to the tree as a whole.
+// own, so a segment stays careful after one: a variable the tree reads
+// before a host call is copied before it, whatever runs later reads a
+// variable no sooner than the tree would, an instruction built for a
+// variable's type reads no variable after a host call, and a later host
+// call looks at its variables' types again, leaving itself to the tree if
+// they moved. Any other generic call leaves its statement to the tree as
+// a whole.
 //
 // Messages keep their text and place: every instruction that can fail
 // knows the tree node the tree would have reported at.
@@ -63,7 +65,8 @@ class TDataItem;
   X(ArrStore)  /* the array element node Target takes A (its indexes run in the tree) */        \
   X(IncI)      /* integer Item += A (or -= A) */                                                \
   X(SendOut)   /* the texts of Operands[First..First+Count) to the active output (+ CR LF) */   \
-  X(HostCall)  /* the host method call Calls[First] into Dst */
+  X(HostCall)  /* the host method call Calls[First] into Dst */                                 \
+  X(Copy)      /* Dst := A: a variable as it was before a host call that follows */
 
 enum class TFastOp : uint8_t {
 #define TARVEL_FAST_OP_ENUM(name) name,

@@ -223,6 +223,7 @@ private:
       }
       case O::SendOut: return SendOut(i);
       case O::HostCall: return HostCall(S_.Calls[i.First], *i.Dst);
+      case O::Copy: *i.Dst = *i.A; return;
     }
   }
 

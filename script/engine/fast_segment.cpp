@@ -28,10 +28,13 @@ struct TOperand {
   const TValue* Value = nullptr;
   TKnown Kind = TKnown::Unknown;
   TValue* Reg = nullptr;  // the register that holds it, if any: its value may be moved away
-  // A variable read in place, and how many host calls the segment had made
-  // when the tree would have read it.
+  // A variable read in place, how many host calls the segment had made
+  // when the tree would have read it, and where the code was then.
   TDataItem* Var = nullptr;
+  const TExpr* VarNode = nullptr;
   int CallsBefore = 0;
+  size_t CodeAt = 0;
+  size_t Fill = 0;  // a host call's argument: its place in the call's fills
 };
 
 TKnown KnownOfKind(TValueKind k) {
@@ -200,6 +203,26 @@ private:
     return pattern;
   }
 
+  // A variable operand that a host call came after (the tree reads it
+  // before the call runs) is copied to a register where the tree reads it.
+  // Operands are taken last to first, so that each copy lands before the
+  // ones read after it. False when no register is left.
+  bool ReadInTime(TOperand& v) {
+    if (v.CallsBefore == Calls_) return true;
+    TValue* reg = NewReg();
+    if (!reg) return false;
+    TFastInstr copy;
+    copy.Op = TFastOp::Copy;
+    copy.Dst = reg;
+    copy.A = v.Value;
+    copy.Node = v.VarNode;
+    S_.Code.insert(S_.Code.begin() + static_cast<std::ptrdiff_t>(v.CodeAt), copy);
+    v.Value = reg;
+    v.Reg = reg;
+    v.Var = nullptr;
+    return true;
+  }
+
   TValue* NewReg() {
     // Instructions point into the registers: they must never move.
     if (S_.Regs.size() == S_.Regs.capacity()) return nullptr;
@@ -229,7 +252,9 @@ private:
         // its last instruction.
         out = {&item->Value, (item->Type & tcArray) ? TKnown::Unknown : KnownOfType(item->Type)};
         out.Var = item;
+        out.VarNode = &e;
         out.CallsBefore = Calls_;
+        out.CodeAt = S_.Code.size();
         return true;
       }
       case TExprKind::Array: return Element(static_cast<TArrayExpr&>(e), out);
@@ -277,9 +302,10 @@ private:
     TOperand ops[TValueArgs::kMax];
     for (int i = 0; i < n; ++i)
       if (!Expr(*node.Arg(i), ops[i])) return false;
-    // Built for the variables' types, which a host call may have moved.
-    for (int i = 0; i < n; ++i)
-      if (ops[i].Var && Calls_ > 0) return false;
+    // Built for the variables' types: each is read before any host call,
+    // while the guard holds.
+    for (int i = n - 1; i >= 0; --i)
+      if (ops[i].Var && (ops[i].CallsBefore > 0 || !ReadInTime(ops[i]))) return false;
     TValue* dst = NewReg();
     if (!dst) return false;
     TTyped typed = length ? TTyped{TFastOp::LengthS, TKnown::Integer} : ChooseTyped(*node.Func, pattern, n, ops);
@@ -311,18 +337,27 @@ private:
         continue;
       }
       simple &= e.Kind() == TExprKind::Var;
-      if (v.Var) vars.push_back(v);
+      if (v.Var) {
+        v.Fill = call.Fills.size();
+        vars.push_back(v);
+      }
       auto slot = std::make_unique<TConstExpr>(&Engine_, TValue(), e.Pos);
       call.Fills.push_back({slot.get(), v.Value, v.Reg});
       call.Args.Add(slot.get());
       call.Slots.push_back(std::move(slot));
     }
-    // After a host call (before this one, or among its arguments), the
-    // variables must be arguments of their own, read when the call runs
-    // with the types they have then.
-    if (Calls_ > 0 && !vars.empty()) {
-      if (!simple) return false;
-      for (const TOperand& v : vars) call.Recheck.emplace_back(v.Var, v.Var->Type);
+    // A variable read after an earlier host call is an argument of its
+    // own, read when the call runs with the type it has then; one read
+    // before a host call among the arguments is kept as it was.
+    for (auto v = vars.rbegin(); v != vars.rend(); ++v) {
+      if (v->CallsBefore < Calls_) {
+        if (v->CallsBefore > 0 || !ReadInTime(*v)) return false;
+        call.Fills[v->Fill].From = v->Value;
+        call.Fills[v->Fill].Reg = v->Reg;
+      } else if (Calls_ > 0) {
+        if (!simple) return false;
+        call.Recheck.emplace_back(v->Var, v->Var->Type);
+      }
     }
     TValue* dst = NewReg();
     if (!dst) return false;
@@ -389,16 +424,19 @@ private:
   bool Send(TFuncExpr& node, bool newLine) {
     if (EvaluatedPattern(node) != 0) return false;
     std::vector<const TValue*> values;
-    std::vector<int> read;
+    std::vector<std::pair<size_t, TOperand>> read;
     for (int a = 0; a < node.ArgCount(); ++a) {
       TOperand v;
       if (!Expr(*node.Arg(a), v)) return false;
       values.push_back(v.Value);
-      if (v.Var) read.push_back(v.CallsBefore);
+      if (v.Var) read.emplace_back(values.size() - 1, v);
     }
-    // Texts are written when the statement's last argument is known.
-    for (int callsBefore : read)
-      if (callsBefore != Calls_) return false;
+    // Texts are written when the statement's last argument is known: a
+    // variable read before a host call among the arguments is kept as it was.
+    for (auto r = read.rbegin(); r != read.rend(); ++r) {
+      if (!ReadInTime(r->second)) return false;
+      values[r->first] = r->second.Value;
+    }
     TFastInstr& i = Emit(TFastOp::SendOut, node);
     i.Flag = newLine;
     i.First = static_cast<uint32_t>(S_.Operands.size());

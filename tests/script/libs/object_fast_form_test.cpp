@@ -109,9 +109,13 @@ TEST_F(ObjectFastForm, PagesWithHostCallsRunAsInTheTree) {
       {"if Count(G) > I then Send('more') else Send('less'); Count(G, 1);"
                "while Count(G) < 4 do Count(G, Count(G) + 1); Send(Count(G))",
        4},
-      // A variable read before a host call of the same statement: the
-      // statement stays with the tree, which reads it first.
-      {"N := I + Twice(G, I); Send(T, Caption(G), T); Send(Length(T) + Count(G))", 0},
+      // Variables read before a host call of the same statement, as the
+      // tree reads them: in a sum, in output, in the call's own arguments.
+      // Read by a typed operation after a host call, they leave their
+      // statement to the tree (the output group, the second assignment).
+      {"N := I + Twice(G, I); Send(T, Caption(G), T); Send(Length(T) + Count(G)); S := T + Caption(G) + T;"
+       "Send(N, S, Twice(G, I + Count(G)))",
+       4},
       // Failures at the host call's place, in an assignment, an output
       // group and a condition.
       {"X := 5; N := Twice(X, 2); Send('not reached')", 0},
@@ -145,6 +149,7 @@ TEST_F(ObjectFastForm, HostCodeBetweenCallsKeepsTheTreesOrder) {
   // call keeps the value it had.
   EXPECT_NE(RunBothWays(start + "Send(V, Retype(G, 'V'), ' ', V)").find("output: 7 moved\n"), std::string::npos);
   EXPECT_NE(RunBothWays(start + "Send(PatternOf(G, Retype(G, 'G')))").find("output: 1\n"), std::string::npos);
+  EXPECT_NE(RunBothWays(start + "N := V + Length(Retype(G, 'V')); Send(N)").find("output: 7\n"), std::string::npos);
   RunBothWays(start + "N := Length(Retype(G, 'V')) + V; Send(N)");
   // Host code that moves the type of a variable a later call of the same
   // statement reads: that call chooses its pattern again (1: a text).
