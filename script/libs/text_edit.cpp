@@ -88,9 +88,31 @@ int32_t AnsiCompareText(std::string_view a, std::string_view b) {
 
 namespace {
 
+// One character replaced with regard to case, the way pages escape
+// their texts for HTML: the result is sized once.
+std::optional<std::string> ReplaceCharacter(std::string_view s, char old, std::string_view replacement, bool all) {
+  const char* const end = s.data() + s.size();
+  auto next = [end](const char* from, char c) { return static_cast<const char*>(std::memchr(from, c, size_t(end - from))); };
+  const char* at = next(s.data(), old);
+  if (!at) return std::nullopt;
+  size_t count = 1;
+  if (all)
+    for (const char* more = next(at + 1, old); more; more = next(more + 1, old)) ++count;
+  std::string out;
+  out.reserve(s.size() - count + count * replacement.size());
+  const char* from = s.data();
+  do {
+    out.append(from, at).append(replacement);
+    from = at + 1;
+  } while (all && (at = next(from, old)));
+  out.append(from, end);
+  return out;
+}
+
 std::optional<std::string> Replace(std::string_view s, std::string_view old, std::string_view replacement, bool all,
                                    bool ignoreCase) {
   if (old.empty()) return std::nullopt;
+  if (old.size() == 1 && !ignoreCase) return ReplaceCharacter(s, old[0], replacement, all);
   // Without case the search runs on upper-case copies; positions are the same.
   std::string upperHay, upperNeedle;
   std::string_view hay = s, needle = old;

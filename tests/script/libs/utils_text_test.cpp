@@ -53,6 +53,9 @@ TEST_F(UtilsText, StringReplaceModes) {
          {"Send(StringReplace('aXbx', 'x', '-', rfReplaceAll))", "aXb-"},
          {"Send(StringReplace('aXbx', 'x', '-', rfIgnoreCase))", "a-bx"},
          {"Send(StringReplace('aaa', 'a', 'aa', rfReplaceAll))", "aaaaaa"},  // inserted text is not searched
+         // one character, as pages escape: at both ends, side by side, first only
+         {"Send(StringReplace('&a&&b&', '&', '&amp;', rfReplaceAll))", "&amp;a&amp;&amp;b&amp;"},
+         {"Send(StringReplace('<a<', '<', ''), StringReplace('x<', '<', '&lt;', rfReplaceAll))", "a<x&lt;"},
          {"Send(StringReplace('abc', '', '-', rfReplaceAll))", "abc"},
          // longer patterns: at both ends, overlapping, not fitting, the whole text
          {"Send(StringReplace('abab-ab', 'ab', '<>', rfReplaceAll))", "<><>-<>"},
