@@ -91,6 +91,7 @@ namespace {
 // One character replaced with regard to case, the way pages escape
 // their texts for HTML: the result is sized once.
 std::optional<std::string> ReplaceCharacter(std::string_view s, char old, std::string_view replacement, bool all) {
+  if (s.empty()) return std::nullopt;  // and its data may be null, which memchr may not be given
   const char* const end = s.data() + s.size();
   auto next = [end](const char* from, char c) { return static_cast<const char*>(std::memchr(from, c, size_t(end - from))); };
   const char* at = next(s.data(), old);

@@ -56,6 +56,7 @@ TEST_F(UtilsText, StringReplaceModes) {
          // one character, as pages escape: at both ends, side by side, first only
          {"Send(StringReplace('&a&&b&', '&', '&amp;', rfReplaceAll))", "&amp;a&amp;&amp;b&amp;"},
          {"Send(StringReplace('<a<', '<', ''), StringReplace('x<', '<', '&lt;', rfReplaceAll))", "a<x&lt;"},
+         {"s := ''; Send(StringReplace(s, '<', '&lt;', rfReplaceAll), StringReplace('', '<', '&lt;'), '.')", "."},
          {"Send(StringReplace('abc', '', '-', rfReplaceAll))", "abc"},
          // longer patterns: at both ends, overlapping, not fitting, the whole text
          {"Send(StringReplace('abab-ab', 'ab', '<>', rfReplaceAll))", "<><>-<>"},
