@@ -4,6 +4,7 @@
 // the calls of one statement.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -17,6 +18,64 @@
 
 namespace tarvel::testing {
 namespace {
+
+// Programs that mix host calls with variables in every place an argument
+// can be: integer and text expressions over I, J and T, the gadget's
+// Count, Twice and Caption, output from host code (Shout), a switch to a
+// new output (Divert) and, now and then, host code that turns I or T into
+// the text 'moved' (Retype), so that operations built for a type meet
+// another one.
+class THostCallPrograms {
+public:
+  explicit THostCallPrograms(uint32_t seed) : R_(seed) {}
+
+  std::string Program() {
+    std::string p = "G := TGadget.Create(Page); Count(G, 2); I := 3; J := -4; T := 'ab';\n";
+    for (int n = 2 + Pick(5); n > 0; --n) p += Statement() + "\n";
+    return p;
+  }
+
+private:
+  int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(R_); }
+
+  std::string Int(int d) {
+    if (d <= 0) return Pick(2) ? (Pick(2) ? "I" : "J") : std::to_string(Pick(9) - 2);
+    switch (Pick(8)) {
+      case 0: return "(" + Int(d - 1) + " + " + Int(d - 1) + ")";
+      case 1: return "(" + Int(d - 1) + " * " + Int(d - 1) + ")";
+      case 2: return "Twice(G, " + Int(d - 1) + ")";
+      case 3: return "Count(G)";
+      case 4: return "Length(" + Text(d - 1) + ")";
+      default: return Int(0);
+    }
+  }
+
+  std::string Text(int d) {
+    if (d <= 0) return Pick(2) ? "T" : "'x'";
+    switch (Pick(7)) {
+      case 0: return "(" + Text(d - 1) + " + " + Text(d - 1) + ")";
+      case 1: return "Caption(G)";
+      case 2: return "Shout(G)";
+      case 3: return Pick(3) ? "IntToStr(" + Int(d - 1) + ")" : std::string(Pick(2) ? "Retype(G, 'I')" : "Retype(G, 'T')");
+      case 4: return Pick(4) ? Text(0) : "Divert(G)";
+      default: return Text(0);
+    }
+  }
+
+  std::string Statement() {
+    switch (Pick(8)) {
+      case 0: return "I := " + Int(2) + ";";
+      case 1: return "J := " + Int(2) + ";";
+      case 2: return "T := " + Text(2) + ";";
+      case 3: return "Count(G, " + Int(2) + ");";
+      case 4: return "Caption(G, " + Text(2) + ");";
+      case 5: return "if " + Int(1) + " > " + Int(1) + " then Send(" + Text(1) + ");";
+      default: return "Send(" + Text(2) + ", " + Text(1) + ", ' ', " + Int(2) + "); Send(" + Int(1) + ");";
+    }
+  }
+
+  std::mt19937 R_;
+};
 
 class ObjectFastForm : public ::testing::Test {
 protected:
@@ -148,6 +207,7 @@ TEST_F(ObjectFastForm, HostCodeBetweenCallsKeepsTheTreesOrder) {
   // Host code that writes a variable: whatever the tree read before the
   // call keeps the value it had.
   EXPECT_NE(RunBothWays(start + "Send(V, Retype(G, 'V'), ' ', V)").find("output: 7 moved\n"), std::string::npos);
+  EXPECT_NE(RunBothWays(start + "Send(V, Retype(G, 'V'), V, Shout(G))").find("output: !7moved\n"), std::string::npos);
   EXPECT_NE(RunBothWays(start + "Send(PatternOf(G, Retype(G, 'G')))").find("output: 1\n"), std::string::npos);
   EXPECT_NE(RunBothWays(start + "N := V + Length(Retype(G, 'V')); Send(N)").find("output: 7\n"), std::string::npos);
   RunBothWays(start + "N := Length(Retype(G, 'V')) + V; Send(N)");
@@ -156,6 +216,19 @@ TEST_F(ObjectFastForm, HostCodeBetweenCallsKeepsTheTreesOrder) {
   EXPECT_NE(RunBothWays(start + "Send(PatternOf(G, V)); Send(Retype(G, 'V'), PatternOf(G, V)); Send(' ', V)")
                 .find("output: 01 moved\n"),
             std::string::npos);
+}
+
+TEST_F(ObjectFastForm, GeneratedProgramsWithHostCallsRunAsInTheTree) {
+  int hostCalls = 0;
+  for (uint32_t n = 0; n < 2000; ++n) {
+    const std::string program = THostCallPrograms(n).Program();
+    SCOPED_TRACE(program);
+    RunBothWays(program);
+    hostCalls += HostCallsBuilt();
+    if (HasFailure()) break;
+  }
+  // The comparison means little unless segments hold host calls.
+  EXPECT_GT(hostCalls, 2000);
 }
 
 }  // namespace
