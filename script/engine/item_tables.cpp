@@ -11,10 +11,6 @@ namespace tarvel {
 
 TDataItemTable::~TDataItemTable() { Clear(); }
 
-TDataItem* TDataItemTable::At(int index) const {
-  return (index >= 0 && index < Count()) ? Entries_[size_t(index)].Item : nullptr;
-}
-
 int TDataItemTable::LowerBound(std::string_view name) const {
   auto it = std::lower_bound(Entries_.begin(), Entries_.end(), name,
                              [](const TEntry& e, std::string_view n) { return CompareText(e.Item->Name, n) < 0; });

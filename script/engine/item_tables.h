@@ -21,7 +21,11 @@ public:
   TDataItemTable& operator=(const TDataItemTable&) = delete;
 
   int Count() const { return static_cast<int>(Entries_.size()); }
-  TDataItem* At(int index) const;
+  // Null outside the table. Inline: each run of a page goes over every
+  // item (hundreds with the object libraries) more than once.
+  TDataItem* At(int index) const {
+    return index >= 0 && index < Count() ? Entries_[static_cast<size_t>(index)].Item : nullptr;
+  }
   // The place of the first item whose name is not less than name.
   int LowerBound(std::string_view name) const;
   // The newest item of that name, or nullptr.
