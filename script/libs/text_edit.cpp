@@ -103,10 +103,10 @@ std::optional<std::string> ReplaceCharacter(std::string_view s, char old, std::s
   out.reserve(s.size() - count + count * replacement.size());
   const char* from = s.data();
   do {
-    out.append(from, at).append(replacement);
+    out.append(from, size_t(at - from)).append(replacement);
     from = at + 1;
   } while (all && (at = next(from, old)));
-  out.append(from, end);
+  out.append(from, size_t(end - from));
   return out;
 }
 
