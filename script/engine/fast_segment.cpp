@@ -249,7 +249,7 @@ private:
         TDataItem* item = static_cast<TVarExpr&>(e).Item;
         if (!Guard(item)) return false;
         // Read in place: nothing in a segment writes a variable before
-        // its last instruction.
+        // its last instruction but host code, which ReadInTime allows for.
         out = {&item->Value, (item->Type & tcArray) ? TKnown::Unknown : KnownOfType(item->Type)};
         out.Var = item;
         out.VarNode = &e;
