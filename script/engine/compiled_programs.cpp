@@ -60,14 +60,8 @@ bool TCompiledProgram::ItemsAsCompiled(const TDataItemTable& items) const {
   if (items.Count() != static_cast<int>(ItemsAfterCompile.size())) return false;
   for (int i = 0; i < items.Count(); ++i)
     if (items.At(i) != ItemsAfterCompile[size_t(i)]) return false;
-  // Most are integers (class handles, enumeration values), compared here
-  // without a call.
-  return std::all_of(Constants.begin(), Constants.end(), [](const auto& c) {
-    const TValue& now = c.first->Value;
-    if (now.Kind() == TValueKind::Integer && c.second.Kind() == TValueKind::Integer)
-      return now.AsInteger() == c.second.AsInteger();
-    return now == c.second;
-  });
+  return std::all_of(Constants.begin(), Constants.end(),
+                     [](const auto& c) { return c.first->Value == c.second; });
 }
 
 // --- TCompiledPrograms ----------------------------------------------------------------

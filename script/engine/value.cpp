@@ -55,17 +55,12 @@ TArray& TValue::MutableArray() {
   return ArrayRep()->Array;
 }
 
-bool operator==(const TValue& a, const TValue& b) {
-  if (a.Kind_ != b.Kind_) return false;
+bool TValue::SameShared(const TValue& a, const TValue& b) {
   switch (a.Kind_) {
-    case TValueKind::Empty: return true;
-    case TValueKind::Integer: return a.AsInteger() == b.AsInteger();
-    case TValueKind::Float: return a.AsFloat() == b.AsFloat();
-    case TValueKind::Boolean: return a.AsBoolean() == b.AsBoolean();
     case TValueKind::String: return a.AsString() == b.AsString();
     case TValueKind::Array: return a.P_ == b.P_ || a.AsArray() == b.AsArray();
+    default: return false;
   }
-  return false;
 }
 
 // --- TArray ---------------------------------------------------------------

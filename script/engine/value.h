@@ -111,8 +111,19 @@ public:
   std::string& MutableString();
   TArray& MutableArray();
 
-  // Same kind and same contents (arrays element by element).
-  friend bool operator==(const TValue& a, const TValue& b);
+  // Same kind and same contents (arrays element by element). Numbers and
+  // Booleans are compared in line: programs kept for reuse compare every
+  // constant of their engine on each run.
+  friend bool operator==(const TValue& a, const TValue& b) {
+    if (a.Kind_ != b.Kind_) return false;
+    switch (a.Kind_) {
+      case TValueKind::Empty: return true;
+      case TValueKind::Integer: return a.AsInteger() == b.AsInteger();
+      case TValueKind::Float: return a.AsFloat() == b.AsFloat();
+      case TValueKind::Boolean: return a.AsBoolean() == b.AsBoolean();
+      default: return SameShared(a, b);
+    }
+  }
 
 private:
   // The reference count shared by string and array storage; the storage
@@ -127,6 +138,8 @@ private:
   void Release() noexcept;
   // Whether this value holds the only reference to its storage.
   bool Unshared() const;
+  // operator== for two texts or two arrays.
+  static bool SameShared(const TValue& a, const TValue& b);
   TStringRep* StringRep() const;
   TArrayRep* ArrayRep() const;
   // An empty array for AsArray on a value that is no array, so a caller
