@@ -223,6 +223,11 @@ private:
     return true;
   }
 
+  // A variable read while the guard's types hold, before any host call
+  // (copied if one follows): what an instruction built for its type, or a
+  // pattern chosen from it, may read.
+  bool ReadAsGuarded(TOperand& v) { return v.CallsBefore == 0 && ReadInTime(v); }
+
   TValue* NewReg() {
     // Instructions point into the registers: they must never move.
     if (S_.Regs.size() == S_.Regs.capacity()) return nullptr;
@@ -302,10 +307,9 @@ private:
     TOperand ops[TValueArgs::kMax];
     for (int i = 0; i < n; ++i)
       if (!Expr(*node.Arg(i), ops[i])) return false;
-    // Built for the variables' types: each is read before any host call,
-    // while the guard holds.
+    // Built for the variables' types.
     for (int i = n - 1; i >= 0; --i)
-      if (ops[i].Var && (ops[i].CallsBefore > 0 || !ReadInTime(ops[i]))) return false;
+      if (ops[i].Var && !ReadAsGuarded(ops[i])) return false;
     TValue* dst = NewReg();
     if (!dst) return false;
     TTyped typed = length ? TTyped{TFastOp::LengthS, TKnown::Integer} : ChooseTyped(*node.Func, pattern, n, ops);
@@ -351,7 +355,7 @@ private:
     // before a host call among the arguments is kept as it was.
     for (auto v = vars.rbegin(); v != vars.rend(); ++v) {
       if (v->CallsBefore < Calls_) {
-        if (v->CallsBefore > 0 || !ReadInTime(*v)) return false;
+        if (!ReadAsGuarded(*v)) return false;
         call.Fills[v->Fill].From = v->Value;
         call.Fills[v->Fill].Reg = v->Reg;
       } else if (Calls_ > 0) {

@@ -93,19 +93,21 @@ namespace {
 std::optional<std::string> ReplaceCharacter(std::string_view s, char old, std::string_view replacement, bool all) {
   if (s.empty()) return std::nullopt;  // and its data may be null, which memchr may not be given
   const char* const end = s.data() + s.size();
-  auto next = [end](const char* from, char c) { return static_cast<const char*>(std::memchr(from, c, size_t(end - from))); };
-  const char* at = next(s.data(), old);
+  auto next = [end, old](const char* from) {
+    return static_cast<const char*>(std::memchr(from, old, size_t(end - from)));
+  };
+  const char* at = next(s.data());
   if (!at) return std::nullopt;
   size_t count = 1;
   if (all)
-    for (const char* more = next(at + 1, old); more; more = next(more + 1, old)) ++count;
+    for (const char* more = next(at + 1); more; more = next(more + 1)) ++count;
   std::string out;
   out.reserve(s.size() - count + count * replacement.size());
   const char* from = s.data();
   do {
     out.append(from, size_t(at - from)).append(replacement);
     from = at + 1;
-  } while (all && (at = next(from, old)));
+  } while (all && (at = next(from)));
   out.append(from, size_t(end - from));
   return out;
 }
