@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "core/worker_pool.h"
 #include "rtl/exception.h"
 
 namespace tarvel {
@@ -22,32 +23,38 @@ int EpollFd(MHD_Daemon* Daemon) {
   return info->epoll_fd;
 }
 
+// How long the watcher goes on looking after the last kept job started.
+constexpr std::chrono::milliseconds kWatchWhileIdle{50};
+
 }  // namespace
 
-TEventLoops::TEventLoops(std::vector<std::vector<MHD_Daemon*>> Daemons)
-    : FStop(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+thread_local TEventLoops::TLoop* TEventLoops::tServing = nullptr;
+
+TEventLoops::TEventLoops(std::vector<std::vector<MHD_Daemon*>> Daemons, TWorkerPool& Workers)
+    : FWorkers(Workers), FStop(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
   // Everything that can fail is done before the first thread starts.
-  std::vector<std::vector<pollfd>> watched;
   bool described = FStop >= 0;
   for (std::vector<MHD_Daemon*>& daemons : Daemons) {
     FLoops.push_back(std::make_unique<TLoop>());
     TLoop& loop = *FLoops.back();
     loop.Daemons = std::move(daemons);
+    loop.Pool = &Workers;
     loop.WakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     described = described && loop.WakeFd >= 0;
-    watched.push_back({{FStop, POLLIN, 0}, {loop.WakeFd, POLLIN, 0}});
-    for (MHD_Daemon* daemon : loop.Daemons) watched.back().push_back({EpollFd(daemon), POLLIN, 0});
+    loop.Watched = {{FStop, POLLIN, 0}, {loop.WakeFd, POLLIN, 0}};
+    for (MHD_Daemon* daemon : loop.Daemons) loop.Watched.push_back({EpollFd(daemon), POLLIN, 0});
   }
   if (!described) {
     CloseAll();
     throw Exception("No event descriptor for the I/O threads");
   }
-  FWatched = std::move(watched);
 }
 
 void TEventLoops::Start() {
-  for (size_t i = FThreads.size(); i < FLoops.size(); ++i)
-    FThreads.emplace_back([this, &loop = *FLoops[i], fds = std::move(FWatched[i])]() mutable { Run(loop, fds); });
+  if (!FThreads.empty()) return;
+  for (const std::unique_ptr<TLoop>& loop : FLoops)
+    for (int me : {0, 1}) FThreads.emplace_back([this, &loop = *loop, me] { Drive(loop, me); });
+  FWatcher = std::thread([this] { Watch(); });
 }
 
 TEventLoops::~TEventLoops() {
@@ -59,8 +66,12 @@ void TEventLoops::Stop() {
   FStopping.store(true);
   uint64_t one = 1;
   (void)!write(FStop, &one, sizeof one);
+  for (const std::unique_ptr<TLoop>& loop : FLoops)
+    for (TWakeFlag& called : loop->Called) called.Post();
+  FWatcherCalled.Post();
   for (std::thread& thread : FThreads)
     if (thread.joinable()) thread.join();
+  if (FWatcher.joinable()) FWatcher.join();
 }
 
 void TEventLoops::CloseAll() {
@@ -76,7 +87,7 @@ void TEventLoops::Wake(MHD_Daemon* Daemon) {
   for (const std::unique_ptr<TLoop>& loop : FLoops) Wake(*loop);
 }
 
-// Pending and Asleep are set in opposite order here and in Run, both
+// Pending and Asleep are set in opposite order here and in Serve, both
 // sequentially consistent: either the loop sees Pending before it sleeps,
 // or this sees it asleep and writes to its descriptor.
 void TEventLoops::Wake(TLoop& Loop) {
@@ -86,8 +97,44 @@ void TEventLoops::Wake(TLoop& Loop) {
   (void)!write(Loop.WakeFd, &one, sizeof one);
 }
 
-void TEventLoops::Run(TLoop& Loop, std::vector<pollfd>& Watched) {
+bool TEventLoops::Keep(std::function<void()> Job) {
+  TLoop* loop = tServing;
+  if (!loop) return false;
+  std::lock_guard<std::mutex> hold(loop->Lock);
+  if (!loop->StandbyFree || loop->Kept.size() >= kKeptAtMost) return false;
+  // A second one goes to a worker while a core is free for it.
+  if (!loop->Kept.empty() && loop->Pool->CoreFree()) return false;
+  loop->Kept.push_back(std::move(Job));
+  return true;
+}
+
+void TEventLoops::Drive(TLoop& Loop, int Me) {
   pthread_setname_np(pthread_self(), "tarvel-io");
+  while (!FStopping.load()) {
+    bool owner = false;
+    {
+      std::lock_guard<std::mutex> hold(Loop.Lock);
+      owner = Loop.Owner == Me;
+    }
+    if (!owner)
+      Loop.Called[Me].Wait();
+    else if (!Serve(Loop, Me))
+      return;
+  }
+}
+
+bool TEventLoops::Serve(TLoop& Loop, int Me) {
+  std::vector<pollfd>& watched = Loop.Watched;
+  TRan ran = TRan::Nothing;
+  auto keptMore = [&Loop] {
+    std::lock_guard<std::mutex> hold(Loop.Lock);
+    return !Loop.Kept.empty();
+  };
+  FWorkers.Awake(true);
+  struct TAsleep {
+    TWorkerPool& Workers;
+    ~TAsleep() { Workers.Awake(false); }
+  } asleep{FWorkers};
   for (;;) {
     MHD_UNSIGNED_LONG_LONG wait = kLongestWait;
     for (MHD_Daemon* daemon : Loop.Daemons) {
@@ -96,18 +143,111 @@ void TEventLoops::Run(TLoop& Loop, std::vector<pollfd>& Watched) {
     }
     Loop.Asleep.store(true);
     // A connection resumed since the last run is handled without a poll:
-    // the library looks for ready sockets in its run anyway.
-    if (Loop.Pending.exchange(false))
-      for (pollfd& watched : Watched) watched.revents = 0;
-    else
-      poll(Watched.data(), Watched.size(), static_cast<int>(wait));
+    // the library looks for ready sockets in its run anyway. So are jobs
+    // still kept, and one waiting for a worker after one has run here.
+    if (Loop.Pending.exchange(false) || keptMore() || (ran == TRan::Job && FWorkers.HasQueued()))
+      for (pollfd& fd : watched) fd.revents = 0;
+    else {
+      FWorkers.Awake(false);
+      poll(watched.data(), watched.size(), static_cast<int>(wait));
+      FWorkers.Awake(true);
+    }
     Loop.Asleep.store(false);
     Loop.Pending.store(false);
-    if (FStopping.load() || Watched[0].revents) return;
+    if (FStopping.load() || watched[0].revents) return false;
     uint64_t woken = 0;
-    if (Watched[1].revents) (void)!read(Watched[1].fd, &woken, sizeof woken);
+    if (watched[1].revents) (void)!read(watched[1].fd, &woken, sizeof woken);
     // Without an internal thread the library never blocks in here.
+    tServing = &Loop;
     for (MHD_Daemon* daemon : Loop.Daemons) MHD_run(daemon);
+    tServing = nullptr;
+    ran = RunKept(Loop, Me);
+    if (ran == TRan::LostLoop) return true;
+  }
+}
+
+// Runs the job kept in the last run, or else one waiting in the workers'
+// queue while the loop has its standby.
+TEventLoops::TRan TEventLoops::RunKept(TLoop& Loop, int Me) {
+  std::function<void()> job;
+  {
+    std::lock_guard<std::mutex> hold(Loop.Lock);
+    if (!Loop.Kept.empty()) {
+      job = std::move(Loop.Kept.front());
+      Loop.Kept.pop_front();
+    } else if (!Loop.StandbyFree || !FWorkers.HasQueued()) {
+      return TRan::Nothing;
+    }
+    Loop.InJob = true;
+    ++Loop.Started;
+  }
+  // InJob before FWatcherAsleep here, the opposite in Watch: either this
+  // sees the watcher asleep, or the watcher sees the job.
+  if (FWatcherAsleep.load()) FWatcherCalled.Post();
+  // Whether this thread will look for the next queued job itself.
+  auto goOn = [&Loop, Me] {
+    std::lock_guard<std::mutex> hold(Loop.Lock);
+    return Loop.Owner == Me && Loop.StandbyFree;
+  };
+  bool ran = job ? FWorkers.RunInPlace(job, goOn) : FWorkers.RunQueuedInPlace(goOn);
+  // With no worker's place free, the kept job hands itself on.
+  if (job && !ran) job();
+  std::lock_guard<std::mutex> hold(Loop.Lock);
+  Loop.InJob = false;
+  if (Loop.Owner != Me) {
+    Loop.StandbyFree = true;
+    return TRan::LostLoop;
+  }
+  return ran ? TRan::Job : TRan::Nothing;
+}
+
+// Looks at the loops every slice while kept jobs run, and hands a loop
+// whose job has run since the last look to its standby thread. After a
+// while without kept jobs it sleeps until one starts, so an idle server
+// has no ticking thread.
+void TEventLoops::Watch() {
+  auto lastJob = std::chrono::steady_clock::now();
+  uint64_t startedBefore = 0;
+  while (!FStopping.load()) {
+    uint64_t started = 0;
+    for (const std::unique_ptr<TLoop>& each : FLoops) {
+      TLoop& loop = *each;
+      int standby = -1;
+      std::deque<std::function<void()>> unstarted;
+      {
+        std::lock_guard<std::mutex> hold(loop.Lock);
+        started += loop.Started;
+        if (!loop.InJob) continue;
+        if (loop.Started != loop.StartedSeen) {
+          loop.StartedSeen = loop.Started;
+          continue;
+        }
+        if (!loop.StandbyFree) continue;
+        standby = 1 - loop.Owner;
+        loop.Owner = standby;
+        loop.StandbyFree = false;
+        unstarted.swap(loop.Kept);
+      }
+      loop.Called[standby].Post();
+      // Jobs kept after the long one hand themselves on from here.
+      for (std::function<void()>& job : unstarted) job();
+    }
+    auto now = std::chrono::steady_clock::now();
+    if (started != startedBefore) lastJob = now;
+    startedBefore = started;
+    if (now - lastJob < kWatchWhileIdle) {
+      FWatcherCalled.WaitUntil(now + kSlice);
+      continue;
+    }
+    FWatcherAsleep.store(true);
+    bool running = false;
+    for (const std::unique_ptr<TLoop>& each : FLoops) {
+      std::lock_guard<std::mutex> hold(each->Lock);
+      running = running || each->InJob;
+    }
+    if (!running && !FStopping.load()) FWatcherCalled.Wait();
+    FWatcherAsleep.store(false);
+    lastJob = std::chrono::steady_clock::now();
   }
 }
 

@@ -86,7 +86,7 @@ void THttpDaemon::Start(int ListenFd, int TlsFd) {
       FTlsDaemons.push_back(Launch(TlsFd, true, share));
       served[i].push_back(FTlsDaemons.back());
     }
-    FLoops = std::make_unique<TEventLoops>(std::move(served));
+    FLoops = std::make_unique<TEventLoops>(std::move(served), *FWorkers);
     FLoops->Start();
   } catch (const std::exception&) {
     StopDaemons();
@@ -284,6 +284,9 @@ public:
   void OnWorker(TStep Step) override {
     TWorkerPool& workers = *FOwner.FWorkers;
     if (workers.RunsHere()) return Run(Step);
+    // On an I/O thread, the loop may run it itself once the library's run
+    // is over; then this is called again there.
+    if (TEventLoops::Keep([self = shared_from_this(), Step] { self->OnWorker(Step); })) return;
     TWorkerPool::TSubmitted submitted =
         workers.Submit([self = shared_from_this(), Step = std::move(Step)] { self->Run(Step); });
     if (submitted == TWorkerPool::TSubmitted::Queued) return;

@@ -8,11 +8,12 @@ namespace {
 
 // The pool whose worker this thread is, for TBlocking.
 thread_local TWorkerPool* tPool = nullptr;
+// This thread is counted in FRunning as an awake I/O thread: a job it
+// runs in place is not counted again.
+thread_local bool tCountedAwake = false;
 
 int Cores() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
 
-// How long the watcher goes on looking after the last job.
-constexpr std::chrono::milliseconds kWatchWhileIdle{50};
 
 }  // namespace
 
@@ -61,12 +62,102 @@ TWorkerPool::TWorker* TWorkerPool::HandOut(std::function<void()> Job) {
 TWorkerPool::TWorker* TWorkerPool::StartQueued() {
   std::function<void()> job = std::move(FJobs.front());
   FJobs.pop_front();
+  FQueuedCount.store(FJobs.size(), std::memory_order_relaxed);
   return HandOut(std::move(job));
 }
 
 // Taken off the idle list, the worker is its taker's alone until woken.
 void TWorkerPool::Hand(TWorker* Worker) {
   if (Worker) Worker->Handed.Post();
+}
+
+TWorkerPool::TWorker* TWorkerPool::StandAside(std::function<void()>* Queued) {
+  // Not held to the running limit: the caller's thread is on a core
+  // already, and would otherwise hand the job on and wait.
+  if (FStopping || FIdle.empty()) return nullptr;
+  if (Queued) {
+    if (FJobs.empty()) return nullptr;
+    *Queued = std::move(FJobs.front());
+    FJobs.pop_front();
+    FQueuedCount.store(FJobs.size(), std::memory_order_relaxed);
+  }
+  TWorker* stand = FIdle.back();
+  FIdle.pop_back();
+  if (!tCountedAwake) ++FRunning;
+  FProgress = std::chrono::steady_clock::now();
+  return stand;
+}
+
+void TWorkerPool::Awake(bool Now) {
+  TWorker* next = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(FLock);
+    tCountedAwake = Now;
+    if (Now) {
+      ++FRunning;
+      ++FAwake;
+      return;
+    }
+    --FRunning;
+    --FAwake;
+    if (!FJobs.empty() && !FIdle.empty() && FRunning < FRunningLimit) next = StartQueued();
+  }
+  Hand(next);
+}
+
+bool TWorkerPool::RunInPlace(const std::function<void()>& Job, const std::function<bool()>& GoOn) {
+  TWorker* stand = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(FLock);
+    stand = StandAside(nullptr);
+  }
+  if (!stand) return false;
+  RunInPlaceOf(stand, Job, GoOn);
+  return true;
+}
+
+bool TWorkerPool::RunQueuedInPlace(const std::function<bool()>& GoOn) {
+  if (!HasQueued()) return false;
+  std::function<void()> job;
+  TWorker* stand = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(FLock);
+    stand = StandAside(&job);
+  }
+  if (!stand) return false;
+  RunInPlaceOf(stand, job, GoOn);
+  return true;
+}
+
+void TWorkerPool::RunInPlaceOf(TWorker* Stand, const std::function<void()>& Job, const std::function<bool()>& GoOn) {
+  TWorkerPool* outer = tPool;
+  tPool = this;
+  Job();
+  tPool = outer;
+  bool goOn = GoOn();
+  // As a worker that has finished: a queued job may start now, on the
+  // worker that stood aside unless this thread comes back for it.
+  TWorker* next = nullptr;
+  bool watch = false;
+  {
+    std::lock_guard<std::mutex> hold(FLock);
+    if (!tCountedAwake) --FRunning;
+    FProgress = std::chrono::steady_clock::now();
+    if (!FJobs.empty() && (FRunning < FRunningLimit || FStopping) && (FStopping || !goOn)) {
+      Stand->Job = std::move(FJobs.front());
+      FJobs.pop_front();
+      FQueuedCount.store(FJobs.size(), std::memory_order_relaxed);
+      ++FRunning;
+      next = Stand;
+    } else if (FStopping) {
+      next = Stand;  // woken without a job, it ends
+    } else {
+      watch = FWatcherAsleep && !FJobs.empty();
+      FIdle.push_back(Stand);
+    }
+  }
+  if (watch) FQueued.notify_one();
+  Hand(next);
 }
 
 TWorkerPool::TSubmitted TWorkerPool::Submit(std::function<void()> Job) {
@@ -87,6 +178,7 @@ TWorkerPool::TSubmitted TWorkerPool::Submit(std::function<void()> Job) {
     } else {
       wakeWatcher = FWatcherAsleep && !FIdle.empty();
       FJobs.push_back(std::move(Job));
+      FQueuedCount.store(FJobs.size(), std::memory_order_relaxed);
     }
     FRefusing = false;
   }
@@ -110,6 +202,7 @@ void TWorkerPool::Work(TWorker& Self) {
       if (!FJobs.empty() && (FRunning < FRunningLimit || FStopping)) {
         job = std::move(FJobs.front());
         FJobs.pop_front();
+        FQueuedCount.store(FJobs.size(), std::memory_order_relaxed);
         ++FRunning;
       } else if (FStopping && FJobs.empty()) {
         return;
@@ -130,28 +223,27 @@ void TWorkerPool::Work(TWorker& Self) {
   }
 }
 
-// Looks every FStall while the pool is busy, and starts a queued job when
-// no job has started or finished for that long: the running ones are
-// waiting on something, and the cores are free. After a while without work
-// it sleeps until a job is queued, so an idle server has no ticking thread.
+// Looks every FStall while jobs wait, and starts one when no job has
+// started or finished for that long: the running ones are waiting on
+// something, and the cores are free. With none waiting it sleeps until a
+// job is queued (Submit wakes it then), so a server whose jobs run at
+// once, on workers or in place, has no ticking thread.
 void TWorkerPool::Watch() {
   std::unique_lock<std::mutex> hold(FLock);
-  auto lastBusy = std::chrono::steady_clock::now();
   while (!FStopping) {
     auto now = std::chrono::steady_clock::now();
-    bool busy = FRunning > 0 || !FJobs.empty();
-    if (busy) lastBusy = now;
-    if (!FJobs.empty() && !FIdle.empty() && now - FProgress >= FStall) {
+    if (FJobs.empty()) {
+      FWatcherAsleep = true;
+      FQueued.wait(hold);
+      FWatcherAsleep = false;
+    } else if (!FIdle.empty() && now - FProgress >= FStall) {
       TWorker* worker = StartQueued();
       hold.unlock();
       Hand(worker);
       hold.lock();
-    } else if (!busy && now - lastBusy >= kWatchWhileIdle) {
-      FWatcherAsleep = true;
-      FQueued.wait(hold);
-      FWatcherAsleep = false;
     } else {
-      FQueued.wait_until(hold, (FJobs.empty() ? now : FProgress) + FStall);
+      // With no idle worker, a worker going idle is what can change things.
+      FQueued.wait_until(hold, (FIdle.empty() ? now : FProgress) + FStall);
     }
   }
 }

@@ -18,8 +18,14 @@
 // a wait marked with TBlocking (Redis) lets a queued job start at once, and
 // when no job has started or finished for a while (a long page, a slow
 // database), a watcher starts the next one on an idle worker.
+//
+// A thread of the server's own that would otherwise hand a job over and
+// wait (an I/O thread) may run it itself in the place of an idle worker
+// (RunInPlace): the job counts as that worker's, so the limits above hold
+// as they are, and no thread is woken for it.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -55,8 +61,30 @@ public:
   // after it.
   void Stop();
   int Threads() const { return static_cast<int>(FWorkers.size()); }
-  // True on this pool's workers.
+  // True on this pool's workers, and on a thread running a job in place.
   bool RunsHere() const;
+  // Runs Job on this thread in the place of an idle worker, which stays
+  // asleep, when a worker is idle; false, without running it, otherwise
+  // (or after Stop). It counts as running, but is not held back by the
+  // running limit: this thread runs anyway, and would otherwise hand the
+  // job on and wait. Meanwhile this thread counts as
+  // the pool's (RunsHere, TBlocking). Afterwards a queued job that may
+  // start now goes to the worker that stood aside, unless GoOn says that
+  // this thread will come back for it (RunQueuedInPlace) at once. Job must
+  // not throw.
+  bool RunInPlace(const std::function<void()>& Job, const std::function<bool()>& GoOn);
+  // The same for the first queued job, if one may start.
+  bool RunQueuedInPlace(const std::function<bool()>& GoOn);
+  // An I/O thread that may run jobs in place says when it goes to sleep
+  // (false) and wakes (true): while awake it counts as running, so that
+  // jobs handed on meanwhile wait for it, or for a finishing worker,
+  // instead of waking another thread for a core that is taken.
+  void Awake(bool Now);
+  // Whether fewer run than the running limit: Submit would wake a worker
+  // for a job now. A hint, read without the lock.
+  bool CoreFree() const { return FRunning.load(std::memory_order_relaxed) < FRunningLimit; }
+  // Whether jobs wait in the queue; a hint, read without the lock.
+  bool HasQueued() const { return FQueuedCount.load(std::memory_order_relaxed) > 0; }
 
   // Marks a wait of the job running on this thread (a pool's worker; on
   // any other thread it does nothing): while it lasts, the job does not
@@ -88,14 +116,23 @@ private:
   TWorker* HandOut(std::function<void()> Job);
   TWorker* StartQueued();
   static void Hand(TWorker* Worker);
+  // RunInPlace's: the idle worker whose place the job takes (and the job,
+  // when it is the first queued one), under FLock; then running it and
+  // giving the place back.
+  TWorker* StandAside(std::function<void()>* Queued);
+  void RunInPlaceOf(TWorker* Stand, const std::function<void()>& Job, const std::function<bool()>& GoOn);
 
   const size_t FQueueLength;
   const int FRunningLimit;
   const std::chrono::steady_clock::duration FStall;
   std::mutex FLock;  // guards everything below but FWorkers and FWatcher
   std::deque<std::function<void()>> FJobs;  // jobs waiting for a worker
+  std::atomic<size_t> FQueuedCount{0};      // FJobs.size(), for HasQueued
   std::vector<TWorker*> FIdle;  // waiting on their Handed flag; the last went idle last
-  int FRunning = 0;  // jobs running and not in a TBlocking wait
+  // Jobs running and not in a TBlocking wait, and FAwake; written under
+  // FLock, read without it by CoreFree.
+  std::atomic<int> FRunning{0};
+  int FAwake = 0;    // I/O threads awake (Awake)
   std::chrono::steady_clock::time_point FProgress;  // a job last started or finished
   std::condition_variable FQueued;  // the watcher's: work came while it slept, or stop
   bool FWatcherAsleep = false;  // the watcher waits for FQueued without a time limit

@@ -9,6 +9,8 @@
 //   .../fail    raises an error of the common type, which the broker answers
 //   a "gate" parameter holds the request until the test opens the gate
 //   anything else echoes the records as name=value lines
+#include <pthread.h>
+
 #include <fstream>
 #include <string>
 
@@ -37,6 +39,9 @@ std::string Echo(const TIdHTTPRequestInfo& Request, const TIdHTTPResponseInfo& R
   lines.Add("Content=" + Response.ContentText);
   lines.Add("MaxConnections=" + std::to_string(Application->MaxConnections()));
   lines.Add("Params=" + Request.Params.CommaText());
+  char thread[16] = "";
+  pthread_getname_np(pthread_self(), thread, sizeof thread);
+  lines.Add("Thread=" + std::string(thread));
   return lines.Text();
 }
 

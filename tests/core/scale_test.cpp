@@ -1,6 +1,7 @@
 // Many connections and slow pages at once: idle keep-alive connections
-// wait in the event loops without holding anyone else up, a page that
-// takes its time runs on a worker while files are served beside it, and a
+// wait in the event loops without holding anyone else up, quick pages run
+// on the loops' threads, a page that takes its time leaves its loop while
+// files are served beside it, and a
 // full worker queue is answered 503 rather than left to pile up.
 #include <poll.h>
 #include <sys/resource.h>
@@ -108,8 +109,20 @@ TEST_F(core_Scale, FiveThousandIdleKeepAliveConnectionsLeaveOtherClientsServed) 
   for (int fd : idle) close(fd);
 }
 
-TEST_F(core_Scale, ASlowPageRunsOnAWorkerWhileFilesAreServed) {
-  // One event loop: if the page ran on it, nothing else would be served.
+TEST_F(core_Scale, QuickPagesRunOnTheEventLoopsOwnThreads) {
+  Serve("");
+  THttpClient client = Client();
+  EXPECT_EQ(client.Get("/probe/echo").Status, 200);  // the workers have started
+  for (int i = 0; i < 10; ++i) {
+    std::string body = client.Get("/probe/echo").Body;
+    EXPECT_NE(body.find("Thread=tarvel-io"), std::string::npos) << "request " << i << ":\n" << body;
+  }
+}
+
+TEST_F(core_Scale, ASlowPageLeavesTheEventLoopWhileFilesAreServed) {
+  // One event loop, which runs pages itself: a page that takes its time
+  // must leave the loop to the standby thread, or nothing else would be
+  // served.
   Serve("IOThreads=1\nWorkerThreads=2\n");
   Gate gate;
   auto slow = std::async(std::launch::async, [&] { return Client().Get("/probe/echo?" + gate.Param()); });

@@ -159,5 +159,64 @@ TEST(core_WorkerPool, ABlockingMarkOutsideTheWorkersIsHarmless) {
   EXPECT_TRUE(Eventually([&] { return ran.load(); }));
 }
 
+// A job run in place takes an idle worker's place: it runs on the caller,
+// counts as the pool's, and keeps the pool at its size; a job queued
+// meanwhile goes to the worker that stood aside, or is left for the
+// caller when it says it comes back for it.
+TEST(core_WorkerPool, AJobRunInPlaceTakesAnIdleWorkersPlace) {
+  for (bool comeBack : {false, true}) {
+    TWorkerPool pool(1, 10, 0, std::chrono::hours(1));
+    ASSERT_TRUE(Eventually([&] { return pool.RunInPlace([] {}, [] { return false; }); }))
+        << "the worker goes idle once started";
+    std::thread::id ranOn;
+    bool counted = false;
+    std::atomic<bool> queuedRan{false};
+    std::function<void()> queued = [&] { queuedRan = true; };
+    ASSERT_TRUE(pool.RunInPlace(
+        [&] {
+          ranOn = std::this_thread::get_id();
+          counted = pool.RunsHere();
+          // The only worker stands aside: this one waits in the queue.
+          EXPECT_EQ(pool.Submit(queued), TSubmitted::Queued);
+          EXPECT_FALSE(pool.RunInPlace([] {}, [] { return false; })) << "no idle worker is left";
+        },
+        [&] { return comeBack; }));
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
+    EXPECT_TRUE(counted);
+    EXPECT_FALSE(pool.RunsHere());
+    if (comeBack) {
+      EXPECT_FALSE(queuedRan.load());
+      EXPECT_TRUE(pool.HasQueued());
+      EXPECT_TRUE(pool.RunQueuedInPlace([] { return true; }));
+      EXPECT_TRUE(queuedRan.load());
+      EXPECT_FALSE(pool.RunQueuedInPlace([] { return true; })) << "nothing is queued";
+    } else {
+      EXPECT_TRUE(Eventually([&] { return queuedRan.load(); })) << "the worker that stood aside runs it";
+    }
+    pool.Stop();
+    EXPECT_FALSE(pool.RunInPlace([] {}, [] { return false; })) << "not after Stop";
+  }
+}
+
+// An awake I/O thread takes a core: while both cores are taken, a job is
+// queued rather than handed to a worker that would only take turns.
+TEST(core_WorkerPool, AwakeIoThreadsCountAsRunning) {
+  TWorkerPool pool(2, 10, 2, std::chrono::hours(1));
+  ASSERT_TRUE(Eventually([&] { return pool.CoreFree(); }));
+  pool.Awake(true);
+  EXPECT_TRUE(pool.CoreFree());
+  std::thread other([&] { pool.Awake(true); });
+  other.join();
+  EXPECT_FALSE(pool.CoreFree());
+  std::atomic<bool> ran{false};
+  ASSERT_EQ(pool.Submit([&] { ran = true; }), TSubmitted::Queued);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(ran.load()) << "queued while the cores are taken";
+  pool.Awake(false);  // a core is free again: the queued job starts
+  EXPECT_TRUE(Eventually([&] { return ran.load(); }));
+  pool.Awake(false);
+  pool.Stop();
+}
+
 }  // namespace
 }  // namespace tarvel
