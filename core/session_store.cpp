@@ -1,8 +1,9 @@
 #include "core/session_store.h"
 
+#include <pthread.h>
 #include <sys/random.h>
-#include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -19,6 +20,16 @@ bool IsSessionId(std::string_view Id) {
 
 namespace {
 
+// Forks of this process so far, as seen in the child: counted by a fork
+// handler rather than asked of the system (getpid) on every id.
+std::atomic<unsigned> gForks{0};
+
+unsigned Forks() {
+  static const bool counted = pthread_atfork(nullptr, nullptr, [] { gForks.fetch_add(1); }) == 0;
+  (void)counted;
+  return gForks.load(std::memory_order_relaxed);
+}
+
 // Random bytes from the system's source, fetched for sixteen ids at a time:
 // every request without a session cookie gets an id, and a system call for
 // each was a measurable part of such a request. Each thread has its own
@@ -26,7 +37,7 @@ namespace {
 class TRandomBits {
 public:
   void Take(unsigned char* Out, size_t Count) {
-    if (FPid != getpid() || FUsed + Count > sizeof FBits) Refill();
+    if (FForks != Forks() || FUsed + Count > sizeof FBits) Refill();
     std::memcpy(Out, FBits + FUsed, Count);
     std::memset(FBits + FUsed, 0, Count);  // an id handed out is not kept
     FUsed += Count;
@@ -42,12 +53,12 @@ private:
       done += static_cast<size_t>(n);
     }
     FUsed = 0;
-    FPid = getpid();
+    FForks = Forks();
   }
 
   unsigned char FBits[256];
   size_t FUsed = sizeof FBits;
-  pid_t FPid = 0;
+  unsigned FForks = 0;
 };
 
 }  // namespace

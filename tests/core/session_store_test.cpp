@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <set>
@@ -47,6 +49,29 @@ TEST(core_SessionStore, IdsAreNotRepeatedOnAnyThread) {
       ids.insert(id);
     }
   EXPECT_EQ(ids.size(), size_t{kThreads * kEach});
+}
+
+// A forked child must not hand out the bytes its parent fetched ahead:
+// the parent's next id would be the child's.
+TEST(core_SessionStore, AForkedProcessMakesIdsOfItsOwn) {
+  NewSessionId();  // the buffer holds bytes for more ids now
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::string id = NewSessionId();
+    _exit(write(fds[1], id.data(), id.size()) == ssize_t(id.size()) ? 0 : 1);
+  }
+  close(fds[1]);
+  std::string childId(32, '\0');
+  ASSERT_EQ(read(fds[0], childId.data(), childId.size()), 32);
+  close(fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(IsSessionId(childId)) << childId;
+  EXPECT_NE(NewSessionId(), childId);
 }
 
 TEST(core_SessionStore, IdleSessionsExpireButStayWholeForTheirHolders) {
