@@ -91,7 +91,7 @@ private:
     int Owner = 0;                       // the thread that runs the loop
     bool StandbyFree = true;             // the other waits to be called
     std::deque<std::function<void()>> Kept;  // jobs kept in the library's runs, first first
-    bool InJob = false;                  // the owner runs a kept job
+    bool InJob = false;                  // the owner runs a job in place
     uint64_t Started = 0;                // kept jobs started
     uint64_t StartedSeen = 0;            // Started when the watcher last looked
   };

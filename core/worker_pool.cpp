@@ -14,7 +14,6 @@ thread_local bool tCountedAwake = false;
 
 int Cores() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
 
-
 }  // namespace
 
 TWorkerPool::TWorkerPool(int Threads, int QueueLength, int Running, std::chrono::steady_clock::duration Stall)

@@ -21,8 +21,9 @@
 //
 // A thread of the server's own that would otherwise hand a job over and
 // wait (an I/O thread) may run it itself in the place of an idle worker
-// (RunInPlace): the job counts as that worker's, so the limits above hold
-// as they are, and no thread is woken for it.
+// (RunInPlace): no thread is woken for it, and the number of workers
+// still bounds the jobs that run at once. Such a thread counts as running
+// while it is awake (Awake), so jobs handed on meanwhile wait for a core.
 #pragma once
 
 #include <atomic>
@@ -65,13 +66,12 @@ public:
   bool RunsHere() const;
   // Runs Job on this thread in the place of an idle worker, which stays
   // asleep, when a worker is idle; false, without running it, otherwise
-  // (or after Stop). It counts as running, but is not held back by the
-  // running limit: this thread runs anyway, and would otherwise hand the
-  // job on and wait. Meanwhile this thread counts as
-  // the pool's (RunsHere, TBlocking). Afterwards a queued job that may
-  // start now goes to the worker that stood aside, unless GoOn says that
-  // this thread will come back for it (RunQueuedInPlace) at once. Job must
-  // not throw.
+  // (or after Stop). Job counts as running, but is not held back by the
+  // running limit: this thread runs anyway, and would otherwise hand Job
+  // on and wait. Meanwhile this thread counts as the pool's (RunsHere,
+  // TBlocking). Afterwards a queued job that may start now goes to the
+  // worker that stood aside, unless GoOn says that this thread comes back
+  // for it (RunQueuedInPlace) at once. Job must not throw.
   bool RunInPlace(const std::function<void()>& Job, const std::function<bool()>& GoOn);
   // The same for the first queued job, if one may start.
   bool RunQueuedInPlace(const std::function<bool()>& GoOn);
