@@ -23,6 +23,10 @@ int EpollFd(MHD_Daemon* Daemon) {
   return info->epoll_fd;
 }
 
+// How long a loop runs kept jobs one after another before it sees to its
+// connections again.
+constexpr std::chrono::microseconds kBatch{1000};
+
 // How long the watcher goes on looking after the last kept job started.
 constexpr std::chrono::milliseconds kWatchWhileIdle{50};
 
@@ -161,7 +165,11 @@ bool TEventLoops::Serve(TLoop& Loop, int Me) {
     tServing = &Loop;
     for (MHD_Daemon* daemon : Loop.Daemons) MHD_run(daemon);
     tServing = nullptr;
-    ran = RunKept(Loop, Me);
+    // The jobs kept run one after another for up to a batch's time, and
+    // their answers then leave together.
+    auto batchEnd = std::chrono::steady_clock::now() + kBatch;
+    do ran = RunKept(Loop, Me);
+    while (ran == TRan::Job && keptMore() && std::chrono::steady_clock::now() < batchEnd);
     if (ran == TRan::LostLoop) return true;
   }
 }

@@ -10,9 +10,10 @@
 // Work that may block (a page) is handed to the worker pool, which costs
 // two thread switches and their system calls, more than a quick page
 // takes to run. So a loop keeps the jobs of its run of the library and
-// runs them itself, one between two runs, each in the place of an idle
-// worker (TWorkerPool::RunInPlace); with none kept, it runs a job waiting
-// in the workers' queue the same way. That must not hold up the
+// runs them itself after the run, one after another for up to a
+// millisecond, each in the place of an idle worker
+// (TWorkerPool::RunInPlace); with none kept, it runs a job waiting in the
+// workers' queue the same way. That must not hold up the
 // loop's other connections: each loop has a second thread standing by,
 // and a watcher that finds a job running for longer than a slice hands
 // the loop to it; the thread with the long job stands by once it is done.
