@@ -32,6 +32,17 @@ SQLHENV TEnvironment::Handle() {
   return shared->Get();
 }
 
+TConnection::TUse::TUse(const TConnection& Connection) : FConnection(Connection) {
+  const std::thread::id me = std::this_thread::get_id();
+  std::thread::id none;
+  FOuter = Connection.FUser.compare_exchange_strong(none, me);
+  if (!FOuter && none != me) throw EDatabaseError("The database connection is in use on another thread");
+}
+
+TConnection::TUse::~TUse() {
+  if (FOuter) FConnection.FUser.store(std::thread::id());
+}
+
 TConnection::~TConnection() { Abandon(); }
 
 void TConnection::Abandon() noexcept {
@@ -47,11 +58,13 @@ void DropIfLost(TConnection& Connection, bool FailureSaysLost) {
 }
 
 void TConnection::SetAttribute(SQLINTEGER Attribute, SQLULEN Value, const char* Action) {
+  TUse use(*this);
   Check(SQLSetConnectAttr(FHandle.Get(), Attribute, reinterpret_cast<SQLPOINTER>(Value), 0),
         SQL_HANDLE_DBC, FHandle.Get(), Action);
 }
 
 void TConnection::Connect(const std::string& ConnectString, bool ReadOnly) {
+  TUse use(*this);
   if (FConnected) return;
   if (!FHandle) {
     FHandle = THandle(SQL_HANDLE_DBC, FEnvironment.Handle());
@@ -81,6 +94,7 @@ void TConnection::Connect(const std::string& ConnectString, bool ReadOnly) {
 }
 
 void TConnection::EndTransaction(bool Commit) {
+  TUse use(*this);
   const SQLRETURN result = SQLEndTran(SQL_HANDLE_DBC, FHandle.Get(), Commit ? SQL_COMMIT : SQL_ROLLBACK);
   const std::string failure = Succeeded(result) ? "" : Diagnostics(SQL_HANDLE_DBC, FHandle.Get());
   SQLSetConnectAttr(FHandle.Get(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
@@ -94,6 +108,7 @@ bool LinkLost(const std::exception& Failure) {
 
 bool TConnection::Dead() const {
   if (!FConnected) return false;
+  TUse use(*this);
   SQLUINTEGER dead = SQL_CD_FALSE;
   SQLRETURN result = SQLGetConnectAttr(FHandle.Get(), SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr);
   return Succeeded(result) && dead == SQL_CD_TRUE;
@@ -101,6 +116,7 @@ bool TConnection::Dead() const {
 
 void TConnection::Disconnect() {
   if (!FHandle) return;
+  TUse use(*this);
   bool wasConnected = FConnected;
   FConnected = false;
   SQLRETURN result = wasConnected ? SQLDisconnect(FHandle.Get()) : SQL_SUCCESS;

@@ -2,9 +2,11 @@
 // session components wrap.
 #pragma once
 
+#include <atomic>
 #include <exception>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "db/odbc_api.h"
 
@@ -29,9 +31,30 @@ class TConnection;
 // connects again.
 void DropIfLost(TConnection& Connection, bool FailureSaysLost);
 
+// A connection serves one thread at a time (each dispatch module instance
+// has its own), and SQLite runs without mutexes of its own on that
+// understanding (db/sqlite_tuning.h). Every call into the driver on a
+// connection or its statements holds a TConnection::TUse, which makes a
+// second thread's call a clear error instead of a race inside the driver.
 class TConnection {
 public:
   explicit TConnection(TEnvironment& Environment) : FEnvironment(Environment) {}
+
+  // Marks this thread's use of Connection while it lasts; raises
+  // EDatabaseError while another thread uses it. A use inside a use on
+  // the same thread is the outer one's.
+  class TUse {
+  public:
+    explicit TUse(const TConnection& Connection);
+    ~TUse();
+    TUse(const TUse&) = delete;
+    TUse& operator=(const TUse&) = delete;
+
+  private:
+    const TConnection& FConnection;
+    bool FOuter = false;
+  };
+
   // Disconnects, ignoring any failure.
   ~TConnection();
   TConnection(const TConnection&) = delete;
@@ -78,6 +101,7 @@ private:
 
   TEnvironment& FEnvironment;
   THandle FHandle;
+  mutable std::atomic<std::thread::id> FUser{};  // the thread in a TUse, or none
   bool FConnected = false;
   bool FReadsBoundColumns = false;
 };

@@ -32,6 +32,7 @@ void TStatement::Check(SQLRETURN Result, const char* Action) {
 }
 
 void TStatement::Close() {
+  TConnection::TUse use(FConnection);
   FHandle.Reset();
   FBound.clear();
   FColumns.clear();
@@ -48,6 +49,7 @@ void TStatement::Execute(const std::string& SQL, const std::vector<std::string>&
 }
 
 void TStatement::Execute(const std::string& SQL, const std::vector<TParamValue>& Params) {
+  TConnection::TUse use(FConnection);
   Close();
   FHandle = THandle(SQL_HANDLE_STMT, FConnection.Handle());
   std::string text = SQL;
@@ -67,6 +69,7 @@ void TStatement::Execute(const std::string& SQL, const std::vector<TParamValue>&
 SQLLEN TStatement::RowCount() {
   SQLLEN rows = -1;
   if (FNoData) return 0;
+  TConnection::TUse use(FConnection);
   if (FHandle) Check(SQLRowCount(FHandle.Get(), &rows), "Counting the rows changed");
   return rows;
 }
@@ -215,6 +218,7 @@ int TStatement::ColumnIndex(std::string_view Name) const {
 bool TStatement::Fetch() {
   FRow.clear();
   if (!FHandle || FColumns.empty()) return false;
+  TConnection::TUse use(FConnection);
   SQLRETURN result = SQLFetch(FHandle.Get());
   if (result == SQL_NO_DATA) return false;
   Check(result, "Fetching a row");

@@ -8,9 +8,10 @@ namespace tarvel::odbc {
 
 namespace {
 
-// The library's name as the driver links it, and sqlite3_config's option
-// for the statistics (a stable part of SQLite's interface).
+// The library's name as the driver links it, and sqlite3_config's options
+// (a stable part of SQLite's interface).
 constexpr const char* kSqliteLibrary = "libsqlite3.so.0";
+constexpr int kConfigMultiThread = 2;
 constexpr int kConfigMemStatus = 9;
 
 }  // namespace
@@ -29,7 +30,10 @@ void TuneEmbeddedSqlite() {
   using TConfig = int (*)(int, ...);
   // Refused (with no harm) once SQLite has started; it has not, as long as
   // this runs before the first connect.
-  if (auto config = reinterpret_cast<TConfig>(sqlite->FindSymbol("sqlite3_config"))) config(kConfigMemStatus, 0);
+  if (auto config = reinterpret_cast<TConfig>(sqlite->FindSymbol("sqlite3_config"))) {
+    config(kConfigMultiThread);
+    config(kConfigMemStatus, 0);
+  }
 }
 
 }  // namespace tarvel::odbc

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 #include "db/databases.h"
 #include "db/odbc_query.h"
+#include "db/odbc_statement.h"
 #include "rtl/data/field_classes.h"
 #include "rtl/format_settings.h"
 #include "tests/db/support/odbc_environment.h"
@@ -300,6 +302,36 @@ TEST_P(ODBCQuery, UnknownAndUnreachableDatabasesAreClearMessages) {
   EXPECT_EQ(S.Run("Q := TODBCQuery.Create(Page); Q.Database := 'shop'; Q.SQL := 'SELECT id FROM items'; Q.Open;"
                   "Send(Q.RecordCount)"),
             "4");
+}
+
+// SQLite runs without its own mutexes, a connection serving one thread at
+// a time: a second thread's call on a connection in use is refused.
+TEST_P(ODBCQuery, AConnectionInUseOnAnotherThreadIsRefused) {
+  odbc::TConnection& connection = Databases->Connection("shop");
+  auto countOn = [&connection] {
+    odbc::TStatement statement(connection);
+    statement.Execute("SELECT COUNT(*) FROM items", std::vector<std::string>{});
+    EXPECT_TRUE(statement.Fetch());
+    return statement.Row().at(0).Integer;
+  };
+  std::string elsewhere;
+  {
+    odbc::TConnection::TUse use(connection);
+    EXPECT_EQ(countOn(), 4) << "the same thread's calls go on";
+    std::thread other([&] {
+      try {
+        countOn();
+        elsewhere = "ran";
+      } catch (const EDatabaseError& e) {
+        elsewhere = e.what();
+      }
+    });
+    other.join();
+  }
+  EXPECT_EQ(elsewhere, "The database connection is in use on another thread");
+  int64_t after = 0;
+  std::thread([&] { after = countOn(); }).join();
+  EXPECT_EQ(after, 4) << "free again once the use ends";
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ODBCQuery, ::testing::Values("sqlite", "postgres"),
