@@ -24,9 +24,13 @@ require_tools() {
 
 # A loopback port that nothing listens on.
 free_port() {
-  local port
+  # Below the range the kernel picks clients' local ports from: a port
+  # found free there could be taken by wrk's next connection before the
+  # server binds it.
+  local port low
+  low=$(cut -f1 /proc/sys/net/ipv4/ip_local_port_range 2>/dev/null || echo 32768)
   for _ in $(seq 50); do
-    port=$((20000 + RANDOM % 40000))
+    port=$((10000 + RANDOM % (low - 10000)))
     (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || { echo "$port"; return; }
   done
   say "no free port found"; exit 1
