@@ -42,7 +42,6 @@ TEventLoops::TEventLoops(std::vector<std::vector<MHD_Daemon*>> Daemons, TWorkerP
     FLoops.push_back(std::make_unique<TLoop>());
     TLoop& loop = *FLoops.back();
     loop.Daemons = std::move(daemons);
-    loop.Pool = &Workers;
     loop.WakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     described = described && loop.WakeFd >= 0;
     loop.Watched = {{FStop, POLLIN, 0}, {loop.WakeFd, POLLIN, 0}};
@@ -107,7 +106,7 @@ bool TEventLoops::Keep(std::function<void()> Job) {
   std::lock_guard<std::mutex> hold(loop->Lock);
   if (!loop->StandbyFree || loop->Kept.size() >= kKeptAtMost) return false;
   // A second one goes to a worker while a core is free for it.
-  if (!loop->Kept.empty() && loop->Pool->CoreFree()) return false;
+  if (!loop->Kept.empty() && FWorkers.CoreFree()) return false;
   loop->Kept.push_back(std::move(Job));
   return true;
 }

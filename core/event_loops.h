@@ -70,7 +70,7 @@ public:
   // and for a further job while a core is free (a worker takes it there).
   // Job may also be called on the watcher's thread, when the loop is
   // taken over before it ran; it must then hand itself on.
-  static bool Keep(std::function<void()> Job);
+  bool Keep(std::function<void()> Job);
 
   // The most jobs a loop keeps; further ones go to the workers.
   static constexpr size_t kKeptAtMost = 64;
@@ -80,7 +80,6 @@ public:
 private:
   struct TLoop {
     std::vector<MHD_Daemon*> Daemons;
-    TWorkerPool* Pool = nullptr;
     // The stop descriptor, the wake descriptor, then each daemon's epoll
     // descriptor; used by whichever thread runs the loop.
     std::vector<pollfd> Watched;

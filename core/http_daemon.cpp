@@ -286,7 +286,7 @@ public:
     if (workers.RunsHere()) return Run(Step);
     // On an I/O thread, the loop may run it itself once the library's run
     // is over; then this is called again there.
-    if (TEventLoops::Keep([self = shared_from_this(), Step] { self->OnWorker(Step); })) return;
+    if (FOwner.FLoops->Keep([self = shared_from_this(), Step] { self->OnWorker(Step); })) return;
     TWorkerPool::TSubmitted submitted =
         workers.Submit([self = shared_from_this(), Step = std::move(Step)] { self->Run(Step); });
     if (submitted == TWorkerPool::TSubmitted::Queued) return;

@@ -58,11 +58,17 @@ TWorkerPool::TWorker* TWorkerPool::HandOut(std::function<void()> Job) {
   return worker;
 }
 
-TWorkerPool::TWorker* TWorkerPool::StartQueued() {
+std::function<void()> TWorkerPool::TakeQueued() {
   std::function<void()> job = std::move(FJobs.front());
   FJobs.pop_front();
   FQueuedCount.store(FJobs.size(), std::memory_order_relaxed);
-  return HandOut(std::move(job));
+  return job;
+}
+
+TWorkerPool::TWorker* TWorkerPool::StartQueued() { return HandOut(TakeQueued()); }
+
+TWorkerPool::TWorker* TWorkerPool::StartQueuedIfRoom() {
+  return !FJobs.empty() && !FIdle.empty() && FRunning < FRunningLimit ? StartQueued() : nullptr;
 }
 
 // Taken off the idle list, the worker is its taker's alone until woken.
@@ -76,9 +82,7 @@ TWorkerPool::TWorker* TWorkerPool::StandAside(std::function<void()>* Queued) {
   if (FStopping || FIdle.empty()) return nullptr;
   if (Queued) {
     if (FJobs.empty()) return nullptr;
-    *Queued = std::move(FJobs.front());
-    FJobs.pop_front();
-    FQueuedCount.store(FJobs.size(), std::memory_order_relaxed);
+    *Queued = TakeQueued();
   }
   TWorker* stand = FIdle.back();
   FIdle.pop_back();
@@ -99,7 +103,7 @@ void TWorkerPool::Awake(bool Now) {
     }
     --FRunning;
     --FAwake;
-    if (!FJobs.empty() && !FIdle.empty() && FRunning < FRunningLimit) next = StartQueued();
+    next = StartQueuedIfRoom();
   }
   Hand(next);
 }
@@ -143,9 +147,7 @@ void TWorkerPool::RunInPlaceOf(TWorker* Stand, const std::function<void()>& Job,
     if (!tCountedAwake) --FRunning;
     FProgress = std::chrono::steady_clock::now();
     if (!FJobs.empty() && (FRunning < FRunningLimit || FStopping) && (FStopping || !goOn)) {
-      Stand->Job = std::move(FJobs.front());
-      FJobs.pop_front();
-      FQueuedCount.store(FJobs.size(), std::memory_order_relaxed);
+      Stand->Job = TakeQueued();
       ++FRunning;
       next = Stand;
     } else if (FStopping) {
@@ -199,9 +201,7 @@ void TWorkerPool::Work(TWorker& Self) {
         FProgress = std::chrono::steady_clock::now();
       }
       if (!FJobs.empty() && (FRunning < FRunningLimit || FStopping)) {
-        job = std::move(FJobs.front());
-        FJobs.pop_front();
-        FQueuedCount.store(FJobs.size(), std::memory_order_relaxed);
+        job = TakeQueued();
         ++FRunning;
       } else if (FStopping && FJobs.empty()) {
         return;
@@ -253,8 +253,7 @@ TWorkerPool::TBlocking::TBlocking() : FPool(tPool) {
   {
     std::lock_guard<std::mutex> hold(FPool->FLock);
     --FPool->FRunning;
-    if (!FPool->FJobs.empty() && !FPool->FIdle.empty() && FPool->FRunning < FPool->FRunningLimit)
-      worker = FPool->StartQueued();
+    worker = FPool->StartQueuedIfRoom();
   }
   Hand(worker);
 }

@@ -114,7 +114,12 @@ private:
   // job (StartQueued), under FLock; the caller posts the worker once the
   // lock is released.
   TWorker* HandOut(std::function<void()> Job);
+  // The first queued job, taken off the queue, under FLock.
+  std::function<void()> TakeQueued();
   TWorker* StartQueued();
+  // StartQueued when a job waits, a worker is idle and fewer run than the
+  // limit; else null.
+  TWorker* StartQueuedIfRoom();
   static void Hand(TWorker* Worker);
   // RunInPlace's: the idle worker whose place the job takes (and the job,
   // when it is the first queued one), under FLock; then running it and
