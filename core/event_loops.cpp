@@ -30,9 +30,45 @@ constexpr std::chrono::microseconds kBatch{1000};
 // How long the watcher goes on looking after the last kept job started.
 constexpr std::chrono::milliseconds kWatchWhileIdle{50};
 
+// Where the daemons' descriptors start in a loop's watched list.
+constexpr size_t kWatchedBase = 2;
+
+// A loop that has work at hand turn after turn polls (without waiting)
+// every this many turns all the same.
+constexpr unsigned kPollEvery = 4;
+
 }  // namespace
 
 thread_local TEventLoops::TLoop* TEventLoops::tServing = nullptr;
+thread_local TEventLoops::TLoop* TEventLoops::tDriving = nullptr;
+
+TLoopSource* TLoopLink::Source(const void* Key) const {
+  auto& loop = *static_cast<TEventLoops::TLoop*>(FLoop);
+  size_t count = loop.SourceCount.load(std::memory_order_acquire);
+  for (size_t i = 0; i < count; ++i)
+    if (loop.SourceKeys[i] == Key) return loop.Sources[i].get();
+  return nullptr;
+}
+
+bool TLoopLink::Attach(const void* Key, std::unique_ptr<TLoopSource> Source) const {
+  auto& loop = *static_cast<TEventLoops::TLoop*>(FLoop);
+  std::lock_guard<std::mutex> hold(loop.Lock);
+  size_t count = loop.SourceCount.load(std::memory_order_relaxed);
+  if (count == TEventLoops::kSourcesAtMost) return false;
+  loop.Sources[count] = std::move(Source);
+  loop.SourceKeys[count] = Key;
+  loop.SourceCount.store(count + 1, std::memory_order_release);
+  return true;
+}
+
+void TLoopLink::Wake() const { FLoops->Wake(*static_cast<TEventLoops::TLoop*>(FLoop)); }
+
+bool TLoopLink::Keep(std::function<void()> Job) const { return FLoops->Keep(std::move(Job)); }
+
+std::optional<TLoopLink> TEventLoops::Current() {
+  if (!tDriving) return std::nullopt;
+  return TLoopLink(*tDriving->Loops, tDriving);
+}
 
 TEventLoops::TEventLoops(std::vector<std::vector<MHD_Daemon*>> Daemons, TWorkerPool& Workers)
     : FWorkers(Workers), FStop(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
@@ -41,6 +77,7 @@ TEventLoops::TEventLoops(std::vector<std::vector<MHD_Daemon*>> Daemons, TWorkerP
   for (std::vector<MHD_Daemon*>& daemons : Daemons) {
     FLoops.push_back(std::make_unique<TLoop>());
     TLoop& loop = *FLoops.back();
+    loop.Loops = this;
     loop.Daemons = std::move(daemons);
     loop.WakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     described = described && loop.WakeFd >= 0;
@@ -134,10 +171,16 @@ bool TEventLoops::Serve(TLoop& Loop, int Me) {
     return !Loop.Kept.empty();
   };
   FWorkers.Awake(true);
+  tDriving = &Loop;
   struct TAsleep {
     TWorkerPool& Workers;
-    ~TAsleep() { Workers.Awake(false); }
+    ~TAsleep() {
+      Workers.Awake(false);
+      tDriving = nullptr;
+    }
   } asleep{FWorkers};
+  const size_t sourcesAt = kWatchedBase + Loop.Daemons.size();
+  unsigned skipped = 0;  // polls skipped in a row
   for (;;) {
     MHD_UNSIGNED_LONG_LONG wait = kLongestWait;
     for (MHD_Daemon* daemon : Loop.Daemons) {
@@ -148,12 +191,26 @@ bool TEventLoops::Serve(TLoop& Loop, int Me) {
     // A connection resumed since the last run is handled without a poll:
     // the library looks for ready sockets in its run anyway. So are jobs
     // still kept, and one waiting for a worker after one has run here.
-    if (Loop.Pending.exchange(false) || keptMore() || (ran == TRan::Job && FWorkers.HasQueued()))
+    // The sources write only before a poll, so that what a whole cycle
+    // gave them goes out at once; a loop kept that busy still polls, at
+    // once, every few turns.
+    const bool busy = Loop.Pending.exchange(false) || keptMore() || (ran == TRan::Job && FWorkers.HasQueued());
+    bool runDaemons = true;
+    if (busy && ++skipped % kPollEvery != 0) {
       for (pollfd& fd : watched) fd.revents = 0;
-    else {
-      FWorkers.Awake(false);
-      poll(watched.data(), watched.size(), static_cast<int>(wait));
-      FWorkers.Awake(true);
+    } else {
+      const int sourcesWait = TurnSources(Loop, busy ? 0 : static_cast<int>(wait));
+      if (!busy) {
+        skipped = 0;
+        FWorkers.Awake(false);
+      }
+      int ready = poll(watched.data(), watched.size(), sourcesWait);
+      if (!busy) FWorkers.Awake(true);
+      // Woken for a source alone, the library has nothing to do: its run
+      // would only ask its epoll descriptor again.
+      runDaemons = busy || ready <= 0 ||
+                   std::any_of(watched.begin() + 1, watched.begin() + static_cast<ptrdiff_t>(sourcesAt),
+                               [](const pollfd& fd) { return fd.revents != 0; });
     }
     Loop.Asleep.store(false);
     Loop.Pending.store(false);
@@ -162,15 +219,40 @@ bool TEventLoops::Serve(TLoop& Loop, int Me) {
     if (watched[1].revents) (void)!read(watched[1].fd, &woken, sizeof woken);
     // Without an internal thread the library never blocks in here.
     tServing = &Loop;
-    for (MHD_Daemon* daemon : Loop.Daemons) MHD_run(daemon);
+    if (runDaemons)
+      for (MHD_Daemon* daemon : Loop.Daemons) MHD_run(daemon);
+    SourcesReady(Loop);
     tServing = nullptr;
     // The jobs kept run one after another for up to a batch's time, and
     // their answers then leave together.
     auto batchEnd = std::chrono::steady_clock::now() + kBatch;
     do ran = RunKept(Loop, Me);
     while (ran == TRan::Job && keptMore() && std::chrono::steady_clock::now() < batchEnd);
-    if (ran == TRan::LostLoop) return true;
+    if (ran == TRan::LostLoop) {
+      // What the long job gave the sources goes out in the new owner's turn.
+      Wake(Loop);
+      return true;
+    }
   }
+}
+
+int TEventLoops::TurnSources(TLoop& Loop, int Wait) {
+  std::vector<pollfd>& watched = Loop.Watched;
+  watched.resize(kWatchedBase + Loop.Daemons.size());
+  size_t count = Loop.SourceCount.load(std::memory_order_acquire);
+  if (count == 0) return Wait;
+  auto now = TLoopSource::TClock::now();
+  auto wakeBy = now + std::chrono::milliseconds(Wait);
+  for (size_t i = 0; i < count; ++i) watched.push_back(Loop.Sources[i]->Turn(wakeBy));
+  auto left = std::chrono::ceil<std::chrono::milliseconds>(wakeBy - now).count();
+  return static_cast<int>(std::clamp<decltype(left)>(left, 0, Wait));
+}
+
+void TEventLoops::SourcesReady(TLoop& Loop) {
+  std::vector<pollfd>& watched = Loop.Watched;
+  const size_t at = kWatchedBase + Loop.Daemons.size();
+  for (size_t i = at; i < watched.size(); ++i)
+    if (watched[i].fd >= 0 && watched[i].revents) Loop.Sources[i - at]->Ready(watched[i].revents);
 }
 
 // Runs the job kept in the last run, or else one waiting in the workers'

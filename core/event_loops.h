@@ -18,6 +18,11 @@
 // and a watcher that finds a job running for longer than a slice hands
 // the loop to it; the thread with the long job stands by once it is done.
 // While a loop's standby is busy that way, the loop keeps no job.
+//
+// A loop also drives sources of its own (TLoopSource), such as a
+// connection to a server its pages talk to: what they are given during a
+// turn goes out once at its end, and their answers are read in the loop's
+// next turns, so the jobs they move on are kept and run in place as well.
 #pragma once
 
 #include <microhttpd.h>
@@ -30,6 +35,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -38,6 +44,45 @@
 namespace tarvel {
 
 class TWorkerPool;
+class TEventLoops;
+
+// Something a loop drives besides its daemons; it lives as long as the
+// loops. Its calls come from whichever of the loop's threads runs the
+// loop at the time, one at a time.
+class TLoopSource {
+public:
+  using TClock = std::chrono::steady_clock;
+  virtual ~TLoopSource() = default;
+  // Before the loop may sleep: does what waits (writes), and says what to
+  // watch (a descriptor of -1 for nothing) and, by lowering WakeBy, when
+  // to look again at the latest.
+  virtual pollfd Turn(TClock::time_point& WakeBy) = 0;
+  // What the loop found on the descriptor. Jobs handed on meanwhile are
+  // kept for the loop to run (TEventLoops::Keep).
+  virtual void Ready(short Found) = 0;
+};
+
+// A loop, as its sources and the threads that run it see it.
+class TLoopLink {
+public:
+  // The source attached under Key, or nullptr.
+  TLoopSource* Source(const void* Key) const;
+  // Attaches Source under Key; false (Source dropped) when the loop has
+  // no room for another.
+  bool Attach(const void* Key, std::unique_ptr<TLoopSource> Source) const;
+  // Makes the loop take a turn soon: for a source given work by a thread
+  // that does not run the loop's turn.
+  void Wake() const;
+  // TEventLoops::Keep, for the loop's thread in its run.
+  bool Keep(std::function<void()> Job) const;
+  bool operator==(const TLoopLink& Other) const { return FLoop == Other.FLoop; }
+
+private:
+  friend class TEventLoops;
+  TLoopLink(TEventLoops& Loops, void* Loop) : FLoops(&Loops), FLoop(Loop) {}
+  TEventLoops* FLoops;
+  void* FLoop;  // a TEventLoops::TLoop
+};
 
 class TEventLoops {
 public:
@@ -71,17 +116,25 @@ public:
   // Job may also be called on the watcher's thread, when the loop is
   // taken over before it ran; it must then hand itself on.
   bool Keep(std::function<void()> Job);
+  // The loop this thread runs (in the library's run, a source's call or a
+  // job run in place), or none.
+  static std::optional<TLoopLink> Current();
 
   // The most jobs a loop keeps; further ones go to the workers.
   static constexpr size_t kKeptAtMost = 64;
   // How long a kept job may hold its loop before the standby takes over.
   static constexpr std::chrono::milliseconds kSlice{5};
+  // The most sources a loop drives.
+  static constexpr size_t kSourcesAtMost = 4;
 
 private:
+  friend class TLoopLink;
   struct TLoop {
+    TEventLoops* Loops = nullptr;  // the loops it is one of
     std::vector<MHD_Daemon*> Daemons;
-    // The stop descriptor, the wake descriptor, then each daemon's epoll
-    // descriptor; used by whichever thread runs the loop.
+    // The stop descriptor, the wake descriptor, each daemon's epoll
+    // descriptor, then the sources' (kWatchedBase + daemons on); used by
+    // whichever thread runs the loop.
     std::vector<pollfd> Watched;
     int WakeFd = -1;                     // eventfd, written to wake the loop from its poll
     std::atomic<bool> Asleep{false};     // in (or about to enter) poll
@@ -94,6 +147,11 @@ private:
     bool InJob = false;                  // the owner runs a job in place
     uint64_t Started = 0;                // kept jobs started
     uint64_t StartedSeen = 0;            // Started when the watcher last looked
+    // Sources, attached by the threads that run the loop: the first
+    // SourceCount are set, and stay until the loops end.
+    std::unique_ptr<TLoopSource> Sources[kSourcesAtMost];
+    const void* SourceKeys[kSourcesAtMost] = {};
+    std::atomic<size_t> SourceCount{0};
   };
   // A loop's thread Me (0 or 1): runs the loop while it is the owner and
   // stands by otherwise. Serve returns false when the loops stop and true
@@ -103,7 +161,14 @@ private:
   // The loop this thread runs the library for, while it does: where Keep
   // puts a job.
   static thread_local TLoop* tServing;
+  // The loop this thread runs, while it is the loop's owner.
+  static thread_local TLoop* tDriving;
   enum class TRan { Nothing, Job, LostLoop };
+  // The sources' turn before the poll: their descriptors after the
+  // daemons', and how long the poll may wait at most (from Wait ms).
+  int TurnSources(TLoop& Loop, int Wait);
+  // Hands the sources what the poll found.
+  void SourcesReady(TLoop& Loop);
   TRan RunKept(TLoop& Loop, int Me);
   void Watch();
   void Wake(TLoop& Loop);

@@ -12,13 +12,9 @@
 
 namespace tarvel {
 
-namespace {
-
-std::string SystemError(std::string_view Doing) {
+std::string RedisSystemError(std::string_view Doing) {
   return std::string(Doing) + ": " + std::system_category().message(errno);
 }
-
-}  // namespace
 
 // One batch in flight; the replies gather here until the last has come.
 struct TRedisConnection::TWaiter {
@@ -28,33 +24,78 @@ struct TRedisConnection::TWaiter {
   TThen Then;
 };
 
-namespace {
-
-// Then runs outside the connection's locks, and whatever it throws stays
-// with it: the reader thread must go on for the other batches.
-void Call(const TRedisConnection::TThen& Then, std::vector<TRedisReply>* Replies, const std::string& Why) {
+void CallRedisThen(const TRedisConnection::TThen& Then, std::vector<TRedisReply>* Replies, const std::string& Why) {
   try {
     Then(Replies, Why);
   } catch (...) {
   }
 }
 
+namespace {
+
+// Writes Wire whole on a blocking socket; why it could not, or nothing.
+// MSG_NOSIGNAL: a server gone away must not end this process with SIGPIPE.
+std::string SendAll(int Socket, const std::string& Wire) {
+  size_t sent = 0;
+  while (sent < Wire.size()) {
+    ssize_t n = send(Socket, Wire.data() + sent, Wire.size() - sent, MSG_NOSIGNAL);
+    if (n >= 0)
+      sent += static_cast<size_t>(n);
+    else if (errno != EINTR)
+      return errno == EAGAIN || errno == EWOULDBLOCK ? std::string("sending: timed out") : RedisSystemError("sending");
+  }
+  return {};
+}
+
+// AUTH's reply, read before anything else uses the socket.
+void Authenticate(int Socket, const TRedisSettings& Settings) {
+  auto deadline = std::chrono::steady_clock::now() + Settings.Timeout;
+  if (std::string why = SendAll(Socket, TRedisBatch().Add({"AUTH", Settings.Password}).Wire()); !why.empty())
+    throw ERedisError(why);
+  TRedisReplyReader reader;
+  bool broken = false;
+  char bytes[512];
+  for (;;) {
+    if (std::optional<TRedisReply> reply = reader.Next(broken)) {
+      if (reply->Kind == TRedisReply::Error) throw ERedisError("authentication refused: " + reply->Text);
+      return;
+    }
+    if (broken) throw ERedisError("reading: the server's answer is not a reply");
+    ssize_t n = recv(Socket, bytes, sizeof bytes, 0);
+    if (n > 0) {
+      if (!reader.Feed(bytes, static_cast<size_t>(n))) throw ERedisError("reading: the server's answer is not a reply");
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    bool tick = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    if (tick && std::chrono::steady_clock::now() < deadline) continue;
+    if (tick) throw ERedisError("no reply within the timeout");
+    throw ERedisError(n == 0 ? std::string("the server closed the connection") : RedisSystemError("reading"));
+  }
+}
+
 }  // namespace
 
-std::shared_ptr<TRedisConnection> TRedisConnection::Open(const TRedisSettings& Settings) {
+int ConnectRedis(const TRedisSettings& Settings) {
   int socket = OpenRedisSocket(Settings);
-  std::shared_ptr<TRedisConnection> connection;
+  if (Settings.Password.empty()) return socket;
   try {
-    connection.reset(new TRedisConnection(socket));
+    Authenticate(socket, Settings);
   } catch (...) {
     close(socket);
     throw;
   }
-  if (Settings.Password.empty()) return connection;
-  auto deadline = std::chrono::steady_clock::now() + Settings.Timeout;
-  TRedisReply reply = connection->Exchange(TRedisBatch().Add({"AUTH", Settings.Password}).Wire(), 1, deadline)[0];
-  if (reply.Kind == TRedisReply::Error) throw ERedisError("authentication refused: " + reply.Text);
-  return connection;
+  return socket;
+}
+
+std::shared_ptr<TRedisConnection> TRedisConnection::Open(const TRedisSettings& Settings) {
+  int socket = ConnectRedis(Settings);
+  try {
+    return std::shared_ptr<TRedisConnection>(new TRedisConnection(socket));
+  } catch (...) {
+    close(socket);
+    throw;
+  }
 }
 
 TRedisConnection::TRedisConnection(int Socket) : FSocket(Socket), FReader([this] { Read(); }) {}
@@ -101,7 +142,7 @@ void TRedisConnection::Start(const std::string& Wire, size_t Count, TClock::time
   std::string why;
   switch (Join(Wire, Count, Deadline, Then, false, why)) {
     case TJoined::Failed:
-      return Call(Then, nullptr, why);
+      return CallRedisThen(Then, nullptr, why);
     case TJoined::ToWrite:
       return Write();
     default:
@@ -150,7 +191,7 @@ void TRedisConnection::Write() {
       FUnwritten.clear();
       FUnwrittenBatches = 0;
     }
-    if (std::string why = Send(bytes); !why.empty()) {
+    if (std::string why = SendAll(FSocket, bytes); !why.empty()) {
       // What was written in part can no longer be answered in order.
       Fail(why);
       std::lock_guard<std::mutex> hold(FLock);
@@ -158,20 +199,6 @@ void TRedisConnection::Write() {
       return;
     }
   }
-}
-
-// Why the write failed, or nothing. MSG_NOSIGNAL: a server gone away
-// must not end this process with SIGPIPE.
-std::string TRedisConnection::Send(const std::string& Wire) {
-  size_t sent = 0;
-  while (sent < Wire.size()) {
-    ssize_t n = send(FSocket, Wire.data() + sent, Wire.size() - sent, MSG_NOSIGNAL);
-    if (n >= 0)
-      sent += static_cast<size_t>(n);
-    else if (errno != EINTR)
-      return errno == EAGAIN || errno == EWOULDBLOCK ? std::string("sending: timed out") : SystemError("sending");
-  }
-  return {};
 }
 
 // Reads until the connection fails or is closed (Fail shuts the socket
@@ -191,7 +218,7 @@ void TRedisConnection::Read() {
         continue;
       }
       if (n <= 0) {
-        if (n < 0) why = SystemError("reading");
+        if (n < 0) why = RedisSystemError("reading");
         break;
       }
       bool broken = !reader.Feed(bytes, static_cast<size_t>(n));
@@ -241,7 +268,7 @@ bool TRedisConnection::Hand(std::vector<TRedisReply>& Replies) {
   // Queued batches go out before the callbacks run: they are due sooner.
   if (write) Write();
   // Outside the lock, so that a batch started from Then does not wait for it.
-  for (const std::shared_ptr<TWaiter>& waiter : done) Call(waiter->Then, &waiter->Replies, {});
+  for (const std::shared_ptr<TWaiter>& waiter : done) CallRedisThen(waiter->Then, &waiter->Replies, {});
   done.clear();
   return taken;
 }
@@ -274,7 +301,7 @@ void TRedisConnection::Fail(const std::string& Why) {
     why = FWhy;
   }
   shutdown(FSocket, SHUT_RDWR);
-  for (const std::shared_ptr<TWaiter>& batch : failed) Call(batch->Then, nullptr, why);
+  for (const std::shared_ptr<TWaiter>& batch : failed) CallRedisThen(batch->Then, nullptr, why);
 }
 
 }  // namespace tarvel

@@ -26,6 +26,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -89,8 +90,6 @@ private:
   // (the first failure's, if it had failed before), and the reader
   // thread stops.
   void Fail(const std::string& Why);
-  // Writes Wire whole; why it could not, or nothing.
-  std::string Send(const std::string& Wire);
 
   const int FSocket;  // owned; closed only after the reader has ended
   // The batches Hand has answered, called back outside the lock: the
@@ -107,5 +106,15 @@ private:
 
   std::thread FReader;  // runs Read; started last, joined by the destructor
 };
+
+// A socket connected to the server within the timeout and, when a
+// password is set, authenticated with a blocking exchange. The caller
+// closes it. Raises ERedisError.
+int ConnectRedis(const TRedisSettings& Settings);
+// Calls Then, dropping whatever it throws: whoever hands out replies
+// must go on for the other batches.
+void CallRedisThen(const TRedisConnection::TThen& Then, std::vector<TRedisReply>* Replies, const std::string& Why);
+// Doing, and what the last system error was.
+std::string RedisSystemError(std::string_view Doing);
 
 }  // namespace tarvel

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/redis_loop_lane.h"
+
 namespace tarvel {
 
 TRedisPool::TRedisPool(TRedisSettings Settings, size_t Lanes) : FSettings(std::move(Settings)) {
@@ -37,6 +39,7 @@ std::vector<TRedisReply> TRedisPool::Retry(const TRedisBatch& Batch, const TOutc
 }
 
 void TRedisPool::Start(const TRedisBatch& Batch, TThen Then) {
+  if (GiveToLoop(Batch, Then)) return;
   TOutcome first = FirstTry();
   if (Batch.Empty()) return Then(first);
   std::shared_ptr<TRedisConnection> connection;
@@ -52,6 +55,7 @@ void TRedisPool::Start(const TRedisBatch& Batch, TThen Then) {
 
 bool TRedisPool::Queue(const TRedisBatch& Batch, TThen& Then) {
   if (Batch.Empty()) return false;
+  if (GiveToLoop(Batch, Then)) return true;
   TOutcome first = FirstTry();
   std::shared_ptr<TRedisConnection> connection;
   {
@@ -61,11 +65,31 @@ bool TRedisPool::Queue(const TRedisBatch& Batch, TThen& Then) {
     if (!hold.owns_lock() || !lane.Connection) return false;
     connection = lane.Connection;
   }
-  const TClock::time_point deadline = first.Deadline;
-  TRedisConnection::TThen relay = TRelay{std::move(Then), std::move(first)};
-  if (connection->Queue(Batch.Wire(), Batch.Count(), deadline, relay)) return true;
+  return Offered(Batch, std::move(first), Then, [&](auto&&... Offer) { return connection->Queue(Offer...); });
+}
+
+template <class G>
+bool TRedisPool::Offered(const TRedisBatch& Batch, TOutcome First, TThen& Then, G&& Give) {
+  const TClock::time_point deadline = First.Deadline;
+  TRedisConnection::TThen relay = TRelay{std::move(Then), std::move(First)};
+  if (Give(Batch.Wire(), Batch.Count(), deadline, relay)) return true;
   Then = std::move(relay.target<TRelay>()->Then);  // refused: the caller's again
   return false;
+}
+
+// The loop's connection is found by this pool's address, and made on
+// first use; a failed batch's second try goes to the pool's own lane.
+bool TRedisPool::GiveToLoop(const TRedisBatch& Batch, TThen& Then) {
+  if (Batch.Empty()) return false;
+  std::optional<TLoopLink> loop = TEventLoops::Current();
+  if (!loop) return false;
+  auto* lane = static_cast<TRedisLoopLane*>(loop->Source(this));
+  if (!lane) {
+    auto made = std::make_unique<TRedisLoopLane>(FSettings, *loop);
+    lane = made.get();
+    if (!loop->Attach(this, std::move(made))) return false;
+  }
+  return Offered(Batch, FirstTry(), Then, [lane](auto&&... Offer) { return lane->Give(Offer...); });
 }
 
 void TRedisPool::TRelay::operator()(std::vector<TRedisReply>* Replies, const std::string& Why) {

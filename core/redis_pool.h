@@ -10,6 +10,11 @@
 // Batches stay whole and in order on the connection, so a MULTI ... EXEC
 // batch is never split.
 //
+// A batch given on a thread that runs an event loop (Start, Queue) goes
+// to that loop's own connection instead (redis_loop_lane.h), once open:
+// the loop writes it with the others of its turn and moves the request on
+// itself when the replies come.
+//
 // After a failure the lane's connection is closed, since it most likely
 // failed with the server (a restart), and the failed batch is tried once
 // more on a new connection while its time lasts; so the pool recovers by
@@ -56,12 +61,13 @@ public:
   using TThen = std::function<void(TOutcome& Outcome)>;
   // Gives Batch to a connection (opening it first may block) and
   // calls Then with the outcome: with the replies on the connection's
-  // reader thread, with a failure there or on this thread. Then must not
+  // reader thread (or its loop's), with a failure there or on this thread. Then must not
   // block; it leaves a second try (Retry) to a thread that may.
   void Start(const TRedisBatch& Batch, TThen Then);
   // Start without any system call or wait, for a thread that must never
   // block: true when the batch is queued on an open connection for a
-  // thread that writes anyway (redis_connection.h). False, with Then left
+  // thread that writes anyway (redis_connection.h), or for the loop this
+  // thread runs. False, with Then left
   // alone, when it would have to be written, or a connection opened, by
   // the caller.
   bool Queue(const TRedisBatch& Batch, TThen& Then);
@@ -81,6 +87,9 @@ private:
   };
 
   std::shared_ptr<TRedisConnection> Connected(TLane& Lane);
+  // Gives the batch to the connection of the loop this thread runs; false,
+  // with Then left alone, when it runs none or that has none open.
+  bool GiveToLoop(const TRedisBatch& Batch, TThen& Then);
   // The connection's reply to the first try of a batch, for Then. A type
   // of its own, so that Queue can take Then back out of a refused batch.
   struct TRelay {
@@ -89,6 +98,11 @@ private:
     void operator()(std::vector<TRedisReply>* Replies, const std::string& Why);
   };
   TOutcome FirstTry();
+  // Offers Batch, its first try First, to Give (a connection's Queue or a
+  // loop's lane's Give) with Then wrapped for it; refused, Then is the
+  // caller's again.
+  template <class G>
+  static bool Offered(const TRedisBatch& Batch, TOutcome First, TThen& Then, G&& Give);
 
   const TRedisSettings FSettings;
   std::vector<std::unique_ptr<TLane>> FLanes;

@@ -75,10 +75,11 @@ TRedisPool::TThen TRedisSessionStore::Relay(TBatch Batch, M Made, std::function<
   };
 }
 
+// The expiry is renewed when the request ends, with the write-back or
+// alone (Renew).
 TRedisBatch TRedisSessionStore::LoadCommands(const std::string& Id) const {
-  const std::string key = Key(Id);
   TRedisBatch batch;
-  batch.Add({"HGETALL", key}).Add({"PEXPIRE", key, FTimeoutMs});
+  batch.Add({"HGETALL", Key(Id)});
   return batch;
 }
 
@@ -154,9 +155,19 @@ TRedisBatch TRedisSessionStore::KeepCommands(const TLookup& Lookup) const {
   return batch;
 }
 
+// The answer does not wait for it: a renewal that fails leaves the
+// session as it was, only closer to its expiry.
+void TRedisSessionStore::Renew(const TLookup& Lookup) {
+  if (Lookup.Created) return;  // nothing was stored
+  FPool.Start(TRedisBatch().Add({"PEXPIRE", Key(Lookup.Id), FTimeoutMs}), [](TRedisPool::TOutcome&) {});
+}
+
 TSessions::TKept TRedisSessionStore::Keep(const TLookup& Lookup) {
   const TRedisBatch batch = KeepCommands(Lookup);
-  if (batch.Empty()) return {};
+  if (batch.Empty()) {
+    Renew(Lookup);
+    return {};
+  }
   Exchange(batch);
   return {Lookup.Created, false};
 }
@@ -168,7 +179,10 @@ void TRedisSessionStore::KeepThen(const TLookup& Lookup, std::function<void(TPen
   } catch (const std::exception& e) {
     return Then(TPending<TKept>::Failing<Exception>(e.what()));
   }
-  if (batch->Empty()) return Then(TPending<TKept>::Now({}));
+  if (batch->Empty()) {
+    Renew(Lookup);
+    return Then(TPending<TKept>::Now({}));
+  }
   TKept kept{Lookup.Created, false};
   FPool.Start(*batch, Relay<TKept>(batch, [kept](std::vector<TRedisReply>) { return kept; }, std::move(Then)));
 }

@@ -2,9 +2,10 @@
 // one hash, <Prefix><id>, with one field per variable (its name in lower
 // case), that expires after SessionTimeout without use.
 //
-// Each request works on its own copy: Acquire loads the hash (and renews
-// its expiry), the extension reads and writes the copy, and Keep writes
-// back, in one transaction, only the variables this request changed. So
+// Each request works on its own copy: Acquire loads the hash, the
+// extension reads and writes the copy, and Keep writes back, in one
+// transaction, only the variables this request changed, and renews the
+// expiry (alone, without waiting for it, when nothing changed). So
 // two servers serving one session at once lose no write to different
 // variables, and a variable both change ends with the value written back
 // last. A session whose last variable is removed is gone.
@@ -12,7 +13,8 @@
 // The server serves requests with AcquireThen (or AcquireQueued) and
 // KeepThen: the thread that gives a load or a write-back goes on to other
 // requests, and the reply moves the request on from the connection's
-// reader thread. A first try that fails leaves the second (on a new
+// reader thread, or from the event loop whose connection it came on
+// (redis_pool.h). A first try that fails leaves the second (on a new
 // connection, within the same time) to a worker.
 #pragma once
 
@@ -56,6 +58,8 @@ private:
   TRedisPool::TThen LoadRelay(const std::string& Id, TBatch Load, std::function<void(TPending<TLookup>)> Then);
   static TLookup Loaded(const std::string& Id, const std::vector<TRedisReply>& Replies);
   TRedisBatch KeepCommands(const TLookup& Lookup) const;
+  // Renews the expiry of a session the request did not change.
+  void Renew(const TLookup& Lookup);
   std::string Key(const std::string& Id) const { return FPrefix + Id; }
 
   TRedisPool FPool;

@@ -1,6 +1,6 @@
 // Many connections and slow pages at once: idle keep-alive connections
 // wait in the event loops without holding anyone else up, quick pages run
-// on the loops' threads, a page that takes its time leaves its loop while
+// on the loops' threads (with their sessions in Redis too), a page that takes its time leaves its loop while
 // files are served beside it, and a
 // full worker queue is answered 503 rather than left to pile up.
 #include <poll.h>
@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/core/redis_server.h"
 #include "tests/core/site_fixture.h"
 #include "tests/support/gate.h"
 
@@ -117,6 +118,23 @@ TEST_F(core_Scale, QuickPagesRunOnTheEventLoopsOwnThreads) {
     std::string body = client.Get("/probe/echo").Body;
     EXPECT_NE(body.find("Thread=tarvel-io"), std::string::npos) << "request " << i << ":\n" << body;
   }
+}
+
+// With the session in Redis too: a loop writes the session's load on its
+// own connection and runs the page itself when the reply comes. (The
+// first request opens that connection and goes the pool's way.)
+TEST_F(core_Scale, PagesWithTheirSessionInRedisRunOnTheEventLoopsOwnThreads) {
+  TRedisServer redis;
+  Serve("IOThreads=1\n", "[Sessions]\nStore=redis\nRedis=unix:" + redis.Socket() + "\n");
+  THttpClient client = Client();
+  client.AddHeader("Cookie: TarvelSession=0123456789abcdef0123456789abcdef");
+  EXPECT_EQ(client.Get("/probe/echo").Status, 200);
+  for (int i = 0; i < 10; ++i) {
+    std::string body = client.Get("/probe/echo").Body;
+    EXPECT_NE(body.find("Thread=tarvel-io"), std::string::npos) << "request " << i << ":\n" << body;
+  }
+  EXPECT_NE(redis.Cli("INFO commandstats").find("cmdstat_hgetall:calls=11,"), std::string::npos)
+      << "each request loaded its session: " << redis.Cli("INFO commandstats");
 }
 
 TEST_F(core_Scale, ASlowPageLeavesTheEventLoopWhileFilesAreServed) {

@@ -184,6 +184,27 @@ TEST_F(core_SharedSessions, ARedisFailureGives503AndServiceResumesWhenItReturns)
   }
 }
 
+// Redis stops answering (paused, not gone): the batches in flight on an
+// event loop's connection fail once their time is up, even though no
+// byte arrives to wake the loop, and the loop's next batches are answered
+// once Redis goes on, on a connection of their own.
+TEST_F(core_SharedSessions, APausedRedisFailsALoopsBatchesInTimeAndServiceResumes) {
+  using std::chrono::milliseconds;
+  using std::chrono::steady_clock;
+  Serve("IOThreads=1\n", "RedisTimeout=300\n");
+  std::string id = CookieId(THttpClient(B->Port()).Get("/count.trvs"));
+  auto onB = ClientOf(*B, id);
+  for (int i = 2; i <= 4; ++i) ASSERT_EQ(Shown(onB->Get("/count.trvs")), std::to_string(i)) << B->ErrorLog();
+  ASSERT_NE(Redis.Cli("CLIENT PAUSE 1500 ALL").find("OK"), std::string::npos);
+  steady_clock::time_point began = steady_clock::now();
+  EXPECT_EQ(onB->Get("/count.trvs").Status, 503);
+  EXPECT_LT(steady_clock::now() - began, milliseconds(1200)) << "the failure waited for the pause to end";
+  EXPECT_NE(B->ErrorLog().find("no reply within the timeout"), std::string::npos) << B->ErrorLog();
+  std::this_thread::sleep_for(milliseconds(1500));
+  EXPECT_EQ(Shown(onB->Get("/count.trvs")), "5") << B->ErrorLog();
+  EXPECT_EQ(Shown(onB->Get("/count.trvs")), "6") << B->ErrorLog();
+}
+
 // A request waiting for its session holds no worker: with a single one,
 // a login is answered while a page's session load waits for a paused
 // Redis, and the page is answered, with its count, once Redis goes on.
