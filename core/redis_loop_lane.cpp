@@ -128,27 +128,25 @@ void TRedisLoopLane::Read() {
   if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
   if (n <= 0) return Fail(n == 0 ? std::string("the server closed the connection") : RedisSystemError("reading"));
   bool broken = !FReader->Feed(bytes, static_cast<size_t>(n));
-  while (!broken)
-    if (std::optional<TRedisReply> reply = FReader->Next(broken))
-      FReplies.push_back(std::move(*reply));
-    else
-      break;
   bool unmatched = false;
   {
+    // Each reply goes straight to its batch.
     std::lock_guard<std::mutex> hold(FLock);
-    for (TRedisReply& reply : FReplies) {
+    while (!broken && !unmatched) {
+      std::optional<TRedisReply> reply = FReader->Next(broken);
+      if (!reply) break;
       if (FInFlight.empty()) {
         unmatched = true;
         break;
       }
       TBatch& first = FInFlight.front();
-      first.Replies.push_back(std::move(reply));
+      if (first.Replies.empty()) first.Replies.reserve(first.Count);
+      first.Replies.push_back(std::move(*reply));
       if (first.Replies.size() < first.Count) continue;
       FAnswered.push_back(std::move(first));
       FInFlight.pop_front();
     }
   }
-  FReplies.clear();
   // Outside the lock: a batch given from Then joins the queue.
   for (TBatch& batch : FAnswered) CallRedisThen(batch.Then, &batch.Replies, {});
   FAnswered.clear();

@@ -64,10 +64,9 @@ private:
   const TLoopLink FLink;
   // The loop's own, used only on the thread that runs its turn: the
   // connection's reader (made anew for each), the socket the last turn
-  // polled, and lists kept to spare allocations.
+  // polled, and the answered batches' list, kept to spare allocations.
   std::unique_ptr<TRedisReplyReader> FReader;
   int FPolled = -1;
-  std::vector<TRedisReply> FReplies;
   std::vector<TBatch> FAnswered;
 
   std::mutex FLock;  // guards the rest; never held while calling back
