@@ -175,11 +175,19 @@ protected:
     setenv("DISPLAY", (":" + number).c_str(), 1);
   }
 
+  // The panel's program has once (in a whole test run) shown nothing for a
+  // minute, before the server is involved: it gets a second start then,
+  // and a failure shows what it said.
   void StartTray() {
-    Tray = Start({"trayer", "--edge", "bottom", "--align", "right", "--widthtype", "pixel", "--width", "120",
-                  "--height", "40", "--SetDockType", "false", "--transparent", "false"},
-                 Root + "trayer.log");
-    ASSERT_TRUE(Until([] { return !Windows("--name", "^panel$").empty(); })) << "trayer shows no panel";
+    auto shown = [] { return !Windows("--name", "^panel$").empty(); };
+    for (int start = 0; start < 2; ++start) {
+      Tray = Start({"trayer", "--edge", "bottom", "--align", "right", "--widthtype", "pixel", "--width", "120",
+                    "--height", "40", "--SetDockType", "false", "--transparent", "false"},
+                   Root + "trayer.log");
+      if (Until(shown, seconds(30))) return;
+      Stop(Tray);
+    }
+    FAIL() << "trayer shows no panel; it said:\n" << ReadFile(Root + "trayer.log");
   }
 
   pid_t LaunchTarvel() {
@@ -250,7 +258,7 @@ TEST_F(host_tray_Desktop, WithoutATrayTheConsoleModeRuns) {
 }
 
 TEST_F(host_tray_Desktop, SplashTrayIconSecondCopyAboutBoxAndExit) {
-  StartTray();
+  ASSERT_NO_FATAL_FAILURE(StartTray());
   auto started = Clock::now();
   First = LaunchTarvel();
   ASSERT_TRUE(Until([&] { return Find(IsSplash); })) << "no splash";
@@ -293,7 +301,7 @@ TEST_F(host_tray_Desktop, SplashTrayIconSecondCopyAboutBoxAndExit) {
   // The icon comes back when the notification area starts anew.
   Stop(Tray);
   ASSERT_TRUE(Until([&] { return !Find(IsIcon); }));
-  StartTray();
+  ASSERT_NO_FATAL_FAILURE(StartTray());
   ASSERT_TRUE(Until([&] { return Find(IsIcon, &icon); })) << "the icon did not come back";
 
   // Exit from the menu, by its accelerator key.
@@ -310,7 +318,7 @@ TEST_F(host_tray_Desktop, SplashTrayIconSecondCopyAboutBoxAndExit) {
 // SIGTERM and SIGINT end the tray program the way Exit does: the server is
 // stopped and the core released, in that order.
 TEST_F(host_tray_Desktop, StopSignalsEndTheProgramAsExitDoes) {
-  StartTray();
+  ASSERT_NO_FATAL_FAILURE(StartTray());
   for (int signal : {SIGTERM, SIGINT}) {
     std::remove(Log.File().c_str());
     First = LaunchTarvel();
