@@ -20,9 +20,9 @@
 // While a loop's standby is busy that way, the loop keeps no job.
 //
 // A loop also drives sources of its own (TLoopSource), such as a
-// connection to a server its pages talk to: what they are given during a
-// turn goes out once at its end, and their answers are read in the loop's
-// next turns, so the jobs they move on are kept and run in place as well.
+// connection to a server its pages talk to: what they are given goes out
+// before the loop next polls, and their answers are read in the loop's
+// turns, so the jobs they move on are kept and run in place as well.
 #pragma once
 
 #include <microhttpd.h>
@@ -158,10 +158,13 @@ private:
   // once the loop was handed to the other thread.
   void Drive(TLoop& Loop, int Me);
   bool Serve(TLoop& Loop, int Me);
-  // The loop this thread runs the library for, while it does: where Keep
-  // puts a job.
+  // The loop this thread runs the library or the sources for, while it
+  // does: where Keep puts a job.
   static thread_local TLoop* tServing;
-  // The loop this thread runs, while it is the loop's owner.
+  // The loop this thread runs, from when it becomes the owner until it
+  // stands by again (so also for the rest of a job that outlasted its
+  // turn as owner: what it gives the sources is flushed by the new owner,
+  // woken when the job ends).
   static thread_local TLoop* tDriving;
   enum class TRan { Nothing, Job, LostLoop };
   // The sources' turn before the poll: their descriptors after the
