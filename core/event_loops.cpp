@@ -192,11 +192,11 @@ bool TEventLoops::Serve(TLoop& Loop, int Me) {
     // the library looks for ready sockets in its run anyway. So are jobs
     // still kept, and one waiting for a worker after one has run here.
     // The sources write only before a poll, so that what a whole cycle
-    // gave them goes out at once; a loop kept that busy still polls, at
-    // once, every few turns.
+    // gave them goes out at once; a loop with sources kept that busy still
+    // polls, at once, every few turns.
     const bool busy = Loop.Pending.exchange(false) || keptMore() || (ran == TRan::Job && FWorkers.HasQueued());
     bool runDaemons = true;
-    if (busy && ++skipped % kPollEvery != 0) {
+    if (busy && (Loop.SourceCount.load(std::memory_order_relaxed) == 0 || ++skipped % kPollEvery != 0)) {
       for (pollfd& fd : watched) fd.revents = 0;
     } else {
       const int sourcesWait = TurnSources(Loop, busy ? 0 : static_cast<int>(wait));
