@@ -13,9 +13,8 @@ namespace tarvel {
 TRedisLoopLane::TRedisLoopLane(TRedisSettings Settings, TLoopLink Link)
     : FSettings(std::move(Settings)), FLink(Link) {}
 
-// The loops end after the last request was answered, so nothing is in
-// flight here; a batch that were would be dropped, not called back, since
-// its request can no longer be answered through the loops.
+// A batch still in flight would be dropped, not called back: its request
+// could no longer be answered through the loops.
 TRedisLoopLane::~TRedisLoopLane() {
   if (FSocket >= 0) close(FSocket);
 }

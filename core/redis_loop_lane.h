@@ -29,7 +29,8 @@ namespace tarvel {
 class TRedisLoopLane final : public TLoopSource {
 public:
   TRedisLoopLane(TRedisSettings Settings, TLoopLink Link);
-  // Fails what is still in flight.
+  // Closes the connection. The loops end after the last request was
+  // answered, so nothing is in flight by then.
   ~TRedisLoopLane() override;
 
   using TThen = TRedisConnection::TThen;
