@@ -33,6 +33,9 @@ constexpr std::chrono::milliseconds kWatchWhileIdle{50};
 // Where the daemons' descriptors start in a loop's watched list.
 constexpr size_t kWatchedBase = 2;
 
+// Where the sources' descriptors start in a loop's watched list.
+size_t SourcesAt(const std::vector<MHD_Daemon*>& Daemons) { return kWatchedBase + Daemons.size(); }
+
 // A loop that has work at hand turn after turn polls (without waiting)
 // every this many turns all the same.
 constexpr unsigned kPollEvery = 4;
@@ -179,7 +182,7 @@ bool TEventLoops::Serve(TLoop& Loop, int Me) {
       tDriving = nullptr;
     }
   } asleep{FWorkers};
-  const size_t sourcesAt = kWatchedBase + Loop.Daemons.size();
+  const size_t sourcesAt = SourcesAt(Loop.Daemons);
   unsigned skipped = 0;  // polls skipped in a row
   for (;;) {
     MHD_UNSIGNED_LONG_LONG wait = kLongestWait;
@@ -238,7 +241,7 @@ bool TEventLoops::Serve(TLoop& Loop, int Me) {
 
 int TEventLoops::TurnSources(TLoop& Loop, int Wait) {
   std::vector<pollfd>& watched = Loop.Watched;
-  watched.resize(kWatchedBase + Loop.Daemons.size());
+  watched.resize(SourcesAt(Loop.Daemons));
   size_t count = Loop.SourceCount.load(std::memory_order_acquire);
   if (count == 0) return Wait;
   auto now = TLoopSource::TClock::now();
@@ -250,7 +253,7 @@ int TEventLoops::TurnSources(TLoop& Loop, int Wait) {
 
 void TEventLoops::SourcesReady(TLoop& Loop) {
   std::vector<pollfd>& watched = Loop.Watched;
-  const size_t at = kWatchedBase + Loop.Daemons.size();
+  const size_t at = SourcesAt(Loop.Daemons);
   for (size_t i = at; i < watched.size(); ++i)
     if (watched[i].fd >= 0 && watched[i].revents) Loop.Sources[i - at]->Ready(watched[i].revents);
 }

@@ -16,21 +16,6 @@ std::string RedisSystemError(std::string_view Doing) {
   return std::string(Doing) + ": " + std::system_category().message(errno);
 }
 
-// One batch in flight; the replies gather here until the last has come.
-struct TRedisConnection::TWaiter {
-  size_t Count = 0;  // replies owed
-  TClock::time_point Deadline;
-  std::vector<TRedisReply> Replies;
-  TThen Then;
-};
-
-void CallRedisThen(const TRedisConnection::TThen& Then, std::vector<TRedisReply>* Replies, const std::string& Why) {
-  try {
-    Then(Replies, Why);
-  } catch (...) {
-  }
-}
-
 namespace {
 
 // Writes Wire whole on a blocking socket; why it could not, or nothing.
@@ -164,14 +149,10 @@ TRedisConnection::TJoined TRedisConnection::Join(const std::string& Wire, size_t
     Why = FWhy;
     return TJoined::Failed;
   }
-  bool repliesOwed = FInFlight.size() > FUnwrittenBatches;
+  bool repliesOwed = FInFlight.Size() > FUnwrittenBatches;
   bool toWrite = !FWriting && !repliesOwed;
   if (toWrite && OnlyQueued) return TJoined::Failed;
-  auto waiter = std::make_shared<TWaiter>();
-  waiter->Count = Count;
-  waiter->Deadline = Deadline;
-  waiter->Then = std::move(Then);
-  FInFlight.push_back(std::move(waiter));
+  FInFlight.Add(Count, Deadline, std::move(Then));
   FUnwritten += Wire;
   ++FUnwrittenBatches;
   FWriting = FWriting || toWrite;
@@ -244,50 +225,35 @@ void TRedisConnection::Read() {
 }
 
 bool TRedisConnection::Hand(std::vector<TRedisReply>& Replies) {
-  std::vector<std::shared_ptr<TWaiter>>& done = FAnswered;
   bool taken = true;
   bool write = false;
   {
     std::lock_guard<std::mutex> hold(FLock);
     if (FFailed) return false;
-    for (TRedisReply& reply : Replies) {
-      if (FInFlight.empty()) {
-        taken = false;
-        break;
-      }
-      TWaiter& first = *FInFlight.front();
-      first.Replies.push_back(std::move(reply));
-      if (first.Replies.size() < first.Count) continue;
-      done.push_back(std::move(FInFlight.front()));
-      FInFlight.pop_front();
-    }
+    for (TRedisReply& reply : Replies)
+      if (!(taken = FInFlight.Take(std::move(reply), FAnswered))) break;
     write = !FUnwritten.empty() && !FWriting;
     FWriting = FWriting || write;
   }
   Replies.clear();
   // Queued batches go out before the callbacks run: they are due sooner.
   if (write) Write();
-  // Outside the lock, so that a batch started from Then does not wait for it.
-  for (const std::shared_ptr<TWaiter>& waiter : done) CallRedisThen(waiter->Then, &waiter->Replies, {});
-  done.clear();
+  TRedisInFlight::CallBack(FAnswered);
   return taken;
 }
 
-// The replies owed to the oldest batch come before any other's, and it
-// has the earliest deadline but for a batch tried again, whose shorter
-// time is looked at once it is the oldest.
 void TRedisConnection::CheckDeadline() {
   bool late;
   {
     std::lock_guard<std::mutex> hold(FLock);
-    late = !FInFlight.empty() && TClock::now() >= FInFlight.front()->Deadline;
+    late = FInFlight.Late();
   }
   // Its replies may still come, and would be taken for the next batch's.
   if (late) Fail("no reply within the timeout");
 }
 
 void TRedisConnection::Fail(const std::string& Why) {
-  std::deque<std::shared_ptr<TWaiter>> failed;
+  std::deque<TRedisInFlight::TBatch> failed;
   std::string why;
   {
     std::lock_guard<std::mutex> hold(FLock);
@@ -295,13 +261,13 @@ void TRedisConnection::Fail(const std::string& Why) {
       FFailed = true;
       FWhy = Why;
     }
-    failed.swap(FInFlight);
+    failed = FInFlight.TakeAll();
     FUnwritten.clear();
     FUnwrittenBatches = 0;
     why = FWhy;
   }
   shutdown(FSocket, SHUT_RDWR);
-  for (const std::shared_ptr<TWaiter>& batch : failed) CallRedisThen(batch->Then, nullptr, why);
+  TRedisInFlight::Fail(failed, why);
 }
 
 }  // namespace tarvel

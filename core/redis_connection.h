@@ -21,7 +21,6 @@
 #pragma once
 
 #include <chrono>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -31,6 +30,7 @@
 #include <vector>
 
 #include "core/redis_endpoint.h"
+#include "core/redis_in_flight.h"
 #include "core/redis_protocol.h"
 
 namespace tarvel {
@@ -46,7 +46,7 @@ public:
 
   using TClock = std::chrono::steady_clock;
   // A batch's replies, or nothing and why the batch failed.
-  using TThen = std::function<void(std::vector<TRedisReply>* Replies, const std::string& Why)>;
+  using TThen = TRedisInFlight::TThen;
 
   // The Count replies to Wire (a TRedisBatch), in order; error
   // replies come back as replies. Raises ERedisError when the connection
@@ -66,7 +66,6 @@ public:
   bool Usable();
 
 private:
-  struct TWaiter;
   enum class TJoined { Queued, ToWrite, Failed };
 
   explicit TRedisConnection(int Socket);
@@ -94,10 +93,10 @@ private:
   const int FSocket;  // owned; closed only after the reader has ended
   // The batches Hand has answered, called back outside the lock: the
   // reader's own, kept to spare an allocation each time.
-  std::vector<std::shared_ptr<TWaiter>> FAnswered;
+  std::vector<TRedisInFlight::TBatch> FAnswered;
 
   std::mutex FLock;  // guards everything below but FReader; never held while writing or calling back
-  std::deque<std::shared_ptr<TWaiter>> FInFlight;  // in the order their bytes go out
+  TRedisInFlight FInFlight;  // in the order their bytes go out
   std::string FUnwritten;  // the bytes of the last FUnwrittenBatches of FInFlight
   size_t FUnwrittenBatches = 0;
   bool FWriting = false;  // a thread writes FUnwritten out, until it is empty
@@ -111,9 +110,6 @@ private:
 // password is set, authenticated with a blocking exchange. The caller
 // closes it. Raises ERedisError.
 int ConnectRedis(const TRedisSettings& Settings);
-// Calls Then, dropping whatever it throws: whoever hands out replies
-// must go on for the other batches.
-void CallRedisThen(const TRedisConnection::TThen& Then, std::vector<TRedisReply>* Replies, const std::string& Why);
 // Doing, and what the last system error was.
 std::string RedisSystemError(std::string_view Doing);
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <optional>
 
+#include "core/redis_connection.h"
 #include "core/worker_pool.h"
 
 namespace tarvel {
@@ -23,7 +24,7 @@ bool TRedisLoopLane::Give(const std::string& Wire, size_t Count, TClock::time_po
   {
     std::lock_guard<std::mutex> hold(FLock);
     if (FState == TState::Open) {
-      FInFlight.push_back({Count, Deadline, {}, std::move(Then)});
+      FInFlight.Add(Count, Deadline, std::move(Then));
       FUnwritten += Wire;
       return true;
     }
@@ -76,11 +77,11 @@ pollfd TRedisLoopLane::Turn(TClock::time_point& WakeBy) {
     FPolled = FState == TState::Open ? FSocket : -1;
     if (FPolled < 0) return {-1, 0, 0};
     // Late replies may still come, and would be taken for the next batch's.
-    if (!FInFlight.empty() && TClock::now() >= FInFlight.front().Deadline)
+    if (FInFlight.Late())
       failed = "no reply within the timeout";
     else if (!Write())
       failed = FWhy;
-    if (!FInFlight.empty()) WakeBy = std::min(WakeBy, FInFlight.front().Deadline);
+    if (!FInFlight.Empty()) WakeBy = std::min(WakeBy, FInFlight.FirstDeadline());
     if (FWritten < FUnwritten.size()) events |= POLLOUT;
   }
   if (failed.empty()) return {FPolled, events, 0};
@@ -134,37 +135,26 @@ void TRedisLoopLane::Read() {
     while (!broken && !unmatched) {
       std::optional<TRedisReply> reply = FReader->Next(broken);
       if (!reply) break;
-      if (FInFlight.empty()) {
-        unmatched = true;
-        break;
-      }
-      TBatch& first = FInFlight.front();
-      if (first.Replies.empty()) first.Replies.reserve(first.Count);
-      first.Replies.push_back(std::move(*reply));
-      if (first.Replies.size() < first.Count) continue;
-      FAnswered.push_back(std::move(first));
-      FInFlight.pop_front();
+      unmatched = !FInFlight.Take(std::move(*reply), FAnswered);
     }
   }
-  // Outside the lock: a batch given from Then joins the queue.
-  for (TBatch& batch : FAnswered) CallRedisThen(batch.Then, &batch.Replies, {});
-  FAnswered.clear();
+  TRedisInFlight::CallBack(FAnswered);
   if (unmatched) return Fail("a reply came that no batch waited for");
   if (broken) Fail("reading: the server's answer is not a reply");
 }
 
 void TRedisLoopLane::Fail(const std::string& Why) {
-  std::deque<TBatch> failed;
+  std::deque<TRedisInFlight::TBatch> failed;
   {
     std::lock_guard<std::mutex> hold(FLock);
-    failed.swap(FInFlight);
+    failed = FInFlight.TakeAll();
     if (FSocket >= 0) close(FSocket);
     FSocket = FPolled = -1;
     FState = TState::Closed;
     FUnwritten.clear();
     FWritten = 0;
   }
-  for (TBatch& batch : failed) CallRedisThen(batch.Then, nullptr, Why);
+  TRedisInFlight::Fail(failed, Why);
 }
 
 }  // namespace tarvel

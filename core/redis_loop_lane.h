@@ -15,14 +15,15 @@
 #pragma once
 
 #include <chrono>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "core/event_loops.h"
-#include "core/redis_connection.h"
+#include "core/redis_endpoint.h"
+#include "core/redis_in_flight.h"
+#include "core/redis_protocol.h"
 
 namespace tarvel {
 
@@ -33,7 +34,7 @@ public:
   // answered, so nothing is in flight by then.
   ~TRedisLoopLane() override;
 
-  using TThen = TRedisConnection::TThen;
+  using TThen = TRedisInFlight::TThen;
   // Queues the Count commands of Wire; Then gets their replies, or the
   // failure, on the loop's thread (it must not block). False, with Then
   // left alone, while the lane has no open connection.
@@ -43,12 +44,6 @@ public:
   void Ready(short Found) override;
 
 private:
-  struct TBatch {
-    size_t Count = 0;  // replies owed
-    TClock::time_point Deadline;
-    std::vector<TRedisReply> Replies;
-    TThen Then;
-  };
   enum class TState { Closed, Opening, Open };
 
   // Keeps a job that opens the connection, unless one tried lately.
@@ -68,13 +63,13 @@ private:
   // polled, and the answered batches' list, kept to spare allocations.
   std::unique_ptr<TRedisReplyReader> FReader;
   int FPolled = -1;
-  std::vector<TBatch> FAnswered;
+  std::vector<TRedisInFlight::TBatch> FAnswered;
 
   std::mutex FLock;  // guards the rest; never held while calling back
   TState FState = TState::Closed;
   int FSocket = -1;
   TClock::time_point FNextTry;  // the earliest time to open again after a failure
-  std::deque<TBatch> FInFlight;  // in the order their bytes go out
+  TRedisInFlight FInFlight;  // in the order their bytes go out
   std::string FUnwritten;        // bytes not yet written, from FWritten on
   size_t FWritten = 0;
   std::string FWhy;  // why the last write failed
