@@ -77,6 +77,7 @@ void TWorkerPool::Hand(TWorker* Worker) {
 }
 
 TWorkerPool::TWorker* TWorkerPool::StandAside(std::function<void()>* Queued) {
+  std::lock_guard<std::mutex> hold(FLock);
   // Not held to the running limit: the caller's thread is on a core
   // already, and would otherwise hand the job on and wait.
   if (FStopping || FIdle.empty()) return nullptr;
@@ -109,11 +110,7 @@ void TWorkerPool::Awake(bool Now) {
 }
 
 bool TWorkerPool::RunInPlace(const std::function<void()>& Job, const std::function<bool()>& GoOn) {
-  TWorker* stand = nullptr;
-  {
-    std::lock_guard<std::mutex> hold(FLock);
-    stand = StandAside(nullptr);
-  }
+  TWorker* stand = StandAside(nullptr);
   if (!stand) return false;
   RunInPlaceOf(stand, Job, GoOn);
   return true;
@@ -122,11 +119,7 @@ bool TWorkerPool::RunInPlace(const std::function<void()>& Job, const std::functi
 bool TWorkerPool::RunQueuedInPlace(const std::function<bool()>& GoOn) {
   if (!HasQueued()) return false;
   std::function<void()> job;
-  TWorker* stand = nullptr;
-  {
-    std::lock_guard<std::mutex> hold(FLock);
-    stand = StandAside(&job);
-  }
+  TWorker* stand = StandAside(&job);
   if (!stand) return false;
   RunInPlaceOf(stand, job, GoOn);
   return true;

@@ -122,8 +122,8 @@ private:
   TWorker* StartQueuedIfRoom();
   static void Hand(TWorker* Worker);
   // RunInPlace's: the idle worker whose place the job takes (and the job,
-  // when it is the first queued one), under FLock; then running it and
-  // giving the place back.
+  // when it is the first queued one); then running it and giving the
+  // place back.
   TWorker* StandAside(std::function<void()>* Queued);
   void RunInPlaceOf(TWorker* Stand, const std::function<void()>& Job, const std::function<bool()>& GoOn);
 
